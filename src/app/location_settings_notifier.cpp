@@ -1,0 +1,6 @@
+#include "location_settings_notifier.h"
+
+LocationSettingsNotifier* LocationSettingsNotifier::_instance() {
+    static auto* instance = new LocationSettingsNotifier();
+    return instance;
+}

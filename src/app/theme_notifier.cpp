@@ -1,0 +1,6 @@
+#include "theme_notifier.h"
+
+ThemeNotifier* ThemeNotifier::_instance() {
+    static auto* instance = new ThemeNotifier();
+    return instance;
+}

@@ -1,0 +1,42 @@
+#include "clock.h"
+
+namespace {
+std::function<QDateTime()>& source() {
+    static std::function<QDateTime()> s;
+    return s;
+}
+QDateTime& fixedInstant() {
+    static QDateTime t;
+    return t;
+}
+} // namespace
+
+QDateTime Clock::now() {
+    if (source())
+        return source()().toLocalTime();
+    return QDateTime::currentDateTime();
+}
+
+QDateTime Clock::nowUtc() { return now().toUTC(); }
+
+qint64 Clock::currentMSecsSinceEpoch() { return now().toMSecsSinceEpoch(); }
+
+void Clock::setSource(std::function<QDateTime()> s) { source() = std::move(s); }
+
+void Clock::setFixed(const QDateTime& instant) {
+    fixedInstant() = instant;
+    source() = [] { return fixedInstant(); };
+}
+
+void Clock::advance(qint64 msecs) {
+    if (!fixedInstant().isValid())
+        fixedInstant() = QDateTime::currentDateTime();
+    fixedInstant() = fixedInstant().addMSecs(msecs);
+    if (!source())
+        source() = [] { return fixedInstant(); };
+}
+
+void Clock::reset() {
+    source() = nullptr;
+    fixedInstant() = QDateTime();
+}

@@ -1,0 +1,119 @@
+#include "support/temp_store.h"
+#include "support/test_main.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+
+class tst_Preferences : public QObject {
+    Q_OBJECT
+private slots:
+    void typesSurviveAReopen();
+    void wrongTypeReadRaises_data();
+    void wrongTypeReadRaises();
+    void clearRemovesEveryKey();
+    void fileIsPrivateAndWholeAfterEachWrite();
+    void failedWriteRaisesButMemoryHoldsTheValue();
+    void unreadableFileIsKeptAside();
+};
+
+void tst_Preferences::typesSurviveAReopen() {
+    TempStore store;
+    auto* p = store.prefs();
+    p->setDouble("real_zero", 0.0);
+    p->setDouble("real", 23.5);
+    p->setInt("int", 5);
+    p->setInt("big", 9007199254740993LL);
+    p->setBool("flag", false);
+    p->setString("text", "LL93eo33");
+    p->setStringList("list", {"a", "", "c"});
+
+    auto again = store.reopen();
+    QCOMPARE(again->typeOf("real_zero"), Preferences::Type::Real);
+    QCOMPARE(again->getDouble("real_zero"), std::optional<double>(0.0));
+    QCOMPARE(again->getDouble("real"), std::optional<double>(23.5));
+    QCOMPARE(again->getInt("int"), std::optional<qint64>(5));
+    QCOMPARE(again->getInt("big"), std::optional<qint64>(9007199254740993LL));
+    QCOMPARE(again->getBool("flag"), std::optional<bool>(false));
+    QCOMPARE(again->getString("text"), std::optional<QString>("LL93eo33"));
+    QCOMPARE(again->getStringList("list"), std::optional<QStringList>({"a", "", "c"}));
+    QVERIFY(!again->getString("absent").has_value());
+}
+
+void tst_Preferences::wrongTypeReadRaises_data() {
+    QTest::addColumn<QString>("read");
+    QTest::newRow("real read as int") << "int";
+    QTest::newRow("real read as bool") << "bool";
+    QTest::newRow("real read as text") << "text";
+    QTest::newRow("real read as list") << "list";
+}
+
+void tst_Preferences::wrongTypeReadRaises() {
+    QFETCH(QString, read);
+    TempStore store;
+    store.prefs()->setDouble("min_pass_angle", 0.0);
+    auto again = store.reopen();
+    bool raised = false;
+    try {
+        if (read == "int")
+            again->getInt("min_pass_angle");
+        else if (read == "bool")
+            again->getBool("min_pass_angle");
+        else if (read == "text")
+            again->getString("min_pass_angle");
+        else
+            again->getStringList("min_pass_angle");
+    } catch (const PreferencesError& e) {
+        raised = true;
+        QVERIFY(e.message().contains("min_pass_angle"));
+    }
+    QVERIFY(raised);
+}
+
+void tst_Preferences::clearRemovesEveryKey() {
+    TempStore store;
+    store.prefs()->setBool("a", true);
+    store.prefs()->setStringList("b", {"x"});
+    store.prefs()->clear();
+    QVERIFY(store.prefs()->getKeys().isEmpty());
+    QVERIFY(store.reopen()->getKeys().isEmpty());
+}
+
+void tst_Preferences::fileIsPrivateAndWholeAfterEachWrite() {
+    TempStore store;
+    for (int i = 0; i < 20; ++i) {
+        store.prefs()->setInt("count", i);
+        // The file is replaced whole: it always decodes, never half written.
+        QCOMPARE(store.reopen()->getInt("count"), std::optional<qint64>(i));
+    }
+    const QFileInfo info(store.prefs()->filePath());
+    QCOMPARE(info.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup |
+                                   QFile::WriteOther),
+             QFile::Permissions());
+    // No temporary file is left beside it.
+    QCOMPARE(info.dir().entryList(QDir::Files), QStringList{"preferences.json"});
+}
+
+void tst_Preferences::failedWriteRaisesButMemoryHoldsTheValue() {
+    TempStore store;
+    store.prefs()->setString("kept", "old");
+    store.prefs()->failWritesWith = "disk full";
+    QVERIFY_THROWS_EXCEPTION(PreferencesError, store.prefs()->setString("kept", "new"));
+    QCOMPARE(store.prefs()->getString("kept"), std::optional<QString>("new"));
+    QCOMPARE(store.reopen()->getString("kept"), std::optional<QString>("old"));
+}
+
+void tst_Preferences::unreadableFileIsKeptAside() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("preferences.json");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("{ not json");
+    f.close();
+    Preferences p(path);
+    QVERIFY(p.getKeys().isEmpty());
+    QVERIFY(QFile::exists(path + ".corrupt"));
+}
+
+SKELVOR_TEST_MAIN(tst_Preferences)
+#include "tst_preferences.moc"
