@@ -1,0 +1,98 @@
+#include "snack_bar.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+const char* kCurrentProperty = "_skelvor_snack_bar";
+}
+
+SnackBar::SnackBar(QWidget* window, const QString& text, const SnackBarOptions& options)
+    : QFrame(window), m_label(new QLabel(text, this)), m_options(options) {
+    setObjectName("SnackBar");
+    setAttribute(Qt::WA_TranslucentBackground);
+    if (!m_options.background.isValid())
+        m_options.background = QColor(0xFF323232);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 14);
+    m_label->setWordWrap(true);
+    QPalette p = m_label->palette();
+    p.setColor(QPalette::WindowText, Qt::white);
+    m_label->setPalette(p);
+    QFont f = m_label->font();
+    f.setPixelSize(14);
+    m_label->setFont(f);
+    layout->addWidget(m_label);
+    setAccessibleName(text);
+    // Screen readers announce it as a status message.
+    setAccessibleDescription("Message");
+    window->installEventFilter(this);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &QObject::deleteLater);
+    m_timer.start(m_options.durationMs);
+    place();
+    show();
+    raise();
+}
+
+SnackBar* SnackBar::showMessage(QWidget* context, const QString& text,
+                                const SnackBarOptions& options) {
+    if (!context)
+        return nullptr;
+    QWidget* window = context->window();
+    if (auto* old = current(window)) {
+        old->hide();
+        old->deleteLater();
+    }
+    auto* bar = new SnackBar(window, text, options);
+    window->setProperty(kCurrentProperty, QVariant::fromValue<QObject*>(bar));
+    return bar;
+}
+
+SnackBar* SnackBar::showMessage(QWidget* context, const QString& text, int durationMs,
+                                const QColor& background) {
+    SnackBarOptions o;
+    o.durationMs = durationMs;
+    if (background.isValid())
+        o.background = background;
+    return showMessage(context, text, o);
+}
+
+SnackBar* SnackBar::current(QWidget* context) {
+    if (!context)
+        return nullptr;
+    QObject* obj = context->window()->property(kCurrentProperty).value<QObject*>();
+    auto* bar = qobject_cast<SnackBar*>(obj);
+    if (!bar || !bar->isVisible() || !bar->m_timer.isActive())
+        return nullptr;
+    return bar;
+}
+
+QString SnackBar::text() const { return m_label->text(); }
+
+bool SnackBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    return QFrame::eventFilter(watched, event);
+}
+
+void SnackBar::place() {
+    QWidget* w = parentWidget();
+    const int margin = m_options.floating ? m_options.margin : 0;
+    const int width = w->width() - 2 * margin;
+    const int height = qMax(48, heightForWidth(width) > 0 ? heightForWidth(width)
+                                                         : sizeHint().height());
+    setGeometry(margin, w->height() - height - margin, width, height);
+}
+
+void SnackBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal r = m_options.floating ? m_options.radius : 0;
+    QPainterPath path;
+    path.addRoundedRect(rect(), r, r);
+    p.fillPath(path, m_options.background);
+}
