@@ -7,10 +7,7 @@
 class RebuildNotifier : public QObject {
     Q_OBJECT
 public:
-    static RebuildNotifier* instance() {
-        static auto* notifier = new RebuildNotifier();
-        return notifier;
-    }
+    static RebuildNotifier* instance();
 
     // A forced rebuild of the whole window (a scheme change): the root, then every page.
     void forceRebuildWindow() {

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QList>
+#include <QWidget>
+
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+class QHBoxLayout;
+
+// One item of the bottom navigation bar: a white glyph in a circle above its label.
+class BottomNavItem : public QAbstractButton {
+    Q_OBJECT
+public:
+    BottomNavItem(int index, QWidget* parent = nullptr);
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    int m_index;
+    bool m_selected = false;
+};
+
+// The main page: top bar, the six tab pages in an indexed stack, and the bottom bar.
+class MasterPage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kTabCount = 6;
+
+    explicit MasterPage(QWidget* parent = nullptr);
+    ~MasterPage() override;
+
+    // Label of a tab in the current language.
+    static QString tabLabel(int index);
+    // The page view of a tab; any index outside 0 to 5 gives the "One Sat" page.
+    QWidget* _buildPage(int index);
+
+    int currentIndex() const { return _currentIndex; }
+    // What a tap on a bottom-bar item does.
+    void selectTab(int index);
+    QWidget* page(int index) const;
+
+    QLabel* titleLabel() const { return m_title; }
+    QToolButton* languageButton() const { return m_flag; }
+    QWidget* usageBarSlot() const { return m_usageSlot; }
+    BottomNavItem* navItem(int index) const { return m_items.value(index); }
+
+public slots:
+    void rebuild();
+
+private:
+    void _onThemeChanged();
+    void onLanguagePressed();
+    void applyMapVisibility();
+
+    int _currentIndex = 0;
+    QWidget* m_topBar = nullptr;
+    QWidget* m_usageSlot = nullptr;
+    QLabel* m_title = nullptr;
+    QToolButton* m_flag = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    QWidget* m_bottomBar = nullptr;
+    QList<BottomNavItem*> m_items;
+};
