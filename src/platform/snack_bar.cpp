@@ -6,10 +6,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace {
-const char* kCurrentProperty = "_skelvor_snack_bar";
-}
-
 SnackBar::SnackBar(QWidget* window, const QString& text, const SnackBarOptions& options)
     : QFrame(window), m_label(new QLabel(text, this)), m_options(options) {
     setObjectName("SnackBar");
@@ -31,7 +27,10 @@ SnackBar::SnackBar(QWidget* window, const QString& text, const SnackBarOptions& 
     setAccessibleDescription("Message");
     window->installEventFilter(this);
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &QObject::deleteLater);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        hide();
+        deleteLater();
+    });
     m_timer.start(m_options.durationMs);
     place();
     show();
@@ -43,13 +42,12 @@ SnackBar* SnackBar::showMessage(QWidget* context, const QString& text,
     if (!context)
         return nullptr;
     QWidget* window = context->window();
-    if (auto* old = current(window)) {
+    for (auto* old : window->findChildren<SnackBar*>(Qt::FindDirectChildrenOnly)) {
+        old->m_timer.stop();
         old->hide();
         old->deleteLater();
     }
-    auto* bar = new SnackBar(window, text, options);
-    window->setProperty(kCurrentProperty, QVariant::fromValue<QObject*>(bar));
-    return bar;
+    return new SnackBar(window, text, options);
 }
 
 SnackBar* SnackBar::showMessage(QWidget* context, const QString& text, int durationMs,
@@ -64,11 +62,11 @@ SnackBar* SnackBar::showMessage(QWidget* context, const QString& text, int durat
 SnackBar* SnackBar::current(QWidget* context) {
     if (!context)
         return nullptr;
-    QObject* obj = context->window()->property(kCurrentProperty).value<QObject*>();
-    auto* bar = qobject_cast<SnackBar*>(obj);
-    if (!bar || !bar->isVisible() || !bar->m_timer.isActive())
-        return nullptr;
-    return bar;
+    for (auto* bar : context->window()->findChildren<SnackBar*>(Qt::FindDirectChildrenOnly)) {
+        if (bar->m_timer.isActive())
+            return bar;
+    }
+    return nullptr;
 }
 
 QString SnackBar::text() const { return m_label->text(); }
