@@ -29,11 +29,10 @@ void Clock::setFixed(const QDateTime& instant) {
 }
 
 void Clock::advance(qint64 msecs) {
-    if (!fixedInstant().isValid())
-        fixedInstant() = QDateTime::currentDateTime();
-    fixedInstant() = fixedInstant().addMSecs(msecs);
-    if (!source())
-        source() = [] { return fixedInstant(); };
+    // From wherever the clock stands now, also when it was given a source of its own: the
+    // clock then stands still at the moved instant.
+    fixedInstant() = now().addMSecs(msecs);
+    source() = [] { return fixedInstant(); };
 }
 
 void Clock::reset() {

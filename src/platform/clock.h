@@ -15,6 +15,7 @@ public:
     static void setSource(std::function<QDateTime()> source);
     // Convenience for tests: a clock that stands still at `instant` until moved.
     static void setFixed(const QDateTime& instant);
+    // Moves the clock on from the instant it shows now and leaves it standing there.
     static void advance(qint64 msecs);
     static void reset();
 };
