@@ -51,9 +51,9 @@ QColor ThemeColors::checkboxSideColor() {
     return pick(QColor::fromRgba(0xFF96B4D2), QColor::fromRgba(grey700));
 }
 
-TextStyle TextStyle::withSize(qreal pointSize) const {
+TextStyle TextStyle::withSize(qreal pixelSize) const {
     TextStyle s = *this;
-    s.font.setPixelSize(qRound(pointSize));
+    s.font.setPixelSize(qRound(pixelSize));
     return s;
 }
 TextStyle TextStyle::withWeight(QFont::Weight weight) const {
@@ -74,19 +74,22 @@ void TextStyle::applyTo(QWidget* widget) const {
     widget->setPalette(p);
 }
 
-void FontConstants::registerFonts() {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    QStringList families;
-    for (const char* path : {":/assets/fonts/DejaVuSans-Bold.ttf", ":/assets/fonts/DejaVuSans.ttf"}) {
-        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(path));
-        if (id >= 0)
-            families << QFontDatabase::applicationFontFamilies(id);
-    }
-    if (!families.isEmpty())
+QString FontConstants::registerFonts() {
+    // Loaded once; the family of the bundled files is what "RezFontStyleMaster" stands for.
+    static const QString family = [] {
+        QStringList families;
+        for (const char* path :
+             {":/assets/fonts/DejaVuSans-Bold.ttf", ":/assets/fonts/DejaVuSans.ttf"}) {
+            const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(path));
+            if (id >= 0)
+                families << QFontDatabase::applicationFontFamilies(id);
+        }
+        if (families.isEmpty())
+            return QString();
         QFont::insertSubstitution("RezFontStyleMaster", families.first());
+        return families.first();
+    }();
+    return family;
 }
 
 const TextStyle& FontConstants::rez_GlobalFontStyle() {

@@ -38,7 +38,8 @@ struct TextStyle {
     QFont font;
     QColor color;
 
-    TextStyle withSize(qreal pointSize) const;
+    // Sizes are in pixels, as the views are laid out in pixels.
+    TextStyle withSize(qreal pixelSize) const;
     TextStyle withWeight(QFont::Weight weight) const;
     TextStyle withColor(const QColor& c) const;
     // Applies font and colour to a widget (the colour as its WindowText/Text/ButtonText).
@@ -50,7 +51,8 @@ public:
     // The one shared style: white, size 14, bold, family "RezFontStyleMaster". Users take copies.
     static const TextStyle& rez_GlobalFontStyle();
     // Loads the bundled font and maps the family name onto it; safe to call more than once.
-    static void registerFonts();
+    // Answers the family of the bundled font (empty when it could not be loaded).
+    static QString registerFonts();
 };
 
 // The full-window diagonal gradient behind the pages; `child` is laid over it.
