@@ -119,8 +119,7 @@ void tst_ApiKeyStore::legacyKeyStaysUntilTheWriteSucceeded() {
     QTRY_VERIFY(held.pending);
     // The write is on its way, not done: the only copy must still be in the preferences.
     QCOMPARE(store.prefs()->getString(PrefKeys::n2yoApiKey), std::optional<QString>("OLD-KEY-42"));
-    QCOMPARE(store.reopen()->getString(PrefKeys::n2yoApiKey),
-             std::optional<QString>("OLD-KEY-42"));
+    QCOMPARE(store.reopen()->getString(PrefKeys::n2yoApiKey), std::optional<QString>("OLD-KEY-42"));
     QCOMPARE(answers, 0);
 
     held.pending(QString());
@@ -140,8 +139,7 @@ void tst_ApiKeyStore::failedMigrationKeepsTheLegacyKey() {
     QCOMPARE(a.key, std::optional<QString>("OLD-KEY-42"));
     // ...and is not lost: it stays where it was until a write succeeds.
     QCOMPARE(store.credentials()->writes, 1);
-    QCOMPARE(store.reopen()->getString(PrefKeys::n2yoApiKey),
-             std::optional<QString>("OLD-KEY-42"));
+    QCOMPARE(store.reopen()->getString(PrefKeys::n2yoApiKey), std::optional<QString>("OLD-KEY-42"));
 
     // Once the credential store works again, the next read finishes the move.
     store.credentials()->failWritesWith.clear();
@@ -202,8 +200,7 @@ void tst_ApiKeyStore::failedWriteReachesTheCaller() {
     store.credentials()->failWritesWith = "locked";
     QCOMPARE(writeKey("NEW-KEY"), QString("locked"));
     // The old key is the only one there is; it stays.
-    QCOMPARE(store.reopen()->getString(PrefKeys::n2yoApiKey),
-             std::optional<QString>("OLD-KEY-42"));
+    QCOMPARE(store.reopen()->getString(PrefKeys::n2yoApiKey), std::optional<QString>("OLD-KEY-42"));
 }
 
 SKELVOR_TEST_MAIN(tst_ApiKeyStore)

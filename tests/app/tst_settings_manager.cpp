@@ -65,8 +65,8 @@ void tst_SettingsManager::enabledListKeepsCatalogueOrder() {
 
     const QStringList enabled = SettingsManager::_instance().getEnabledSatellites();
     QCOMPARE(enabled.mid(0, 5), (QStringList{"ISS", "AO-7", "AO-27", "RS-44", "NO-44"}));
-    QCOMPARE(enabled.mid(12, 4), (QStringList{"SONATE-2", "QMR-KWT-2", "LILACSAT-2 (CAS-3H)",
-                                              "HADES-ICM (SO-125)"}));
+    QCOMPARE(enabled.mid(12, 4),
+             (QStringList{"SONATE-2", "QMR-KWT-2", "LILACSAT-2 (CAS-3H)", "HADES-ICM (SO-125)"}));
     QCOMPARE(enabled.size(), 50 - 9 - 1);
     QCOMPARE(enabled.last(), QString("INNOSAT3 (RS92S0)"));
     // Same answer from a store that was read back from its file.
@@ -96,8 +96,10 @@ void tst_SettingsManager::stationDefaults() {
 void tst_SettingsManager::wrongTypeReachesTheCaller_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("call");
-    QTest::newRow("satellite flag stored as int") << "sat_SO-50" << "enabled";
-    QTest::newRow("one bad flag fails the whole list") << "sat_HADES-ICM (SO-125)" << "list";
+    QTest::newRow("satellite flag stored as int") << "sat_SO-50"
+                                                  << "enabled";
+    QTest::newRow("one bad flag fails the whole list") << "sat_HADES-ICM (SO-125)"
+                                                       << "list";
     QTest::newRow("grid stored as int") << PrefKeys::defaultGridLocation << "grid";
     QTest::newRow("callsign stored as int") << PrefKeys::defaultCallsign << "callsign";
 }

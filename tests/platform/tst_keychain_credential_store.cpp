@@ -84,9 +84,11 @@ QString tst_KeychainCredentialStore::write(const QString& name, const QString& v
 void tst_KeychainCredentialStore::roundTrip_data() {
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
-    QTest::newRow("plain key, then replaced") << "ABCD-1234-EFGH-5678" << "WXYZ-9876";
+    QTest::newRow("plain key, then replaced") << "ABCD-1234-EFGH-5678"
+                                              << "WXYZ-9876";
     QTest::newRow("non-ASCII text") << QString::fromUtf8("clé ключ 鍵") << "x";
-    QTest::newRow("replaced by the empty key") << "ABCD-1234" << "";
+    QTest::newRow("replaced by the empty key") << "ABCD-1234"
+                                               << "";
 }
 
 void tst_KeychainCredentialStore::roundTrip() {

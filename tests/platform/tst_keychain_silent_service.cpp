@@ -78,10 +78,11 @@ void tst_KeychainSilentService::initTestCase() {
     // Before the first keychain job, so that libsecret's bus connection is made to this bus.
     qputenv("DBUS_SESSION_BUS_ADDRESS", address);
 
-    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromUtf8(address),
-                                                        m_connectionName);
+    QDBusConnection bus =
+        QDBusConnection::connectToBus(QString::fromUtf8(address), m_connectionName);
     QVERIFY2(bus.isConnected(), qPrintable(bus.lastError().message()));
-    QVERIFY(bus.registerVirtualObject("/org/freedesktop/secrets", &m_service, QDBusConnection::SubPath));
+    QVERIFY(bus.registerVirtualObject("/org/freedesktop/secrets", &m_service,
+                                      QDBusConnection::SubPath));
     QVERIFY(bus.registerService("org.freedesktop.secrets"));
 }
 
