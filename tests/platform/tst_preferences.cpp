@@ -13,6 +13,7 @@ private slots:
     void wrongTypeReadRaises();
     void clearRemovesEveryKey();
     void fileIsPrivateAndWholeAfterEachWrite();
+    void looseFileIsMadePrivateOnTheNextWrite();
     void failedWriteRaisesButMemoryHoldsTheValue();
     void unreadableFileIsKeptAside();
 };
@@ -92,6 +93,21 @@ void tst_Preferences::fileIsPrivateAndWholeAfterEachWrite() {
              QFile::Permissions());
     // No temporary file is left beside it.
     QCOMPARE(info.dir().entryList(QDir::Files), QStringList{"preferences.json"});
+}
+
+void tst_Preferences::looseFileIsMadePrivateOnTheNextWrite() {
+    // A file left readable by others (copied in, or written by another program) is not kept so.
+    TempStore store;
+    store.prefs()->setString("default_callsign", "DL1ABC");
+    QFile file(store.prefs()->filePath());
+    QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                QFile::ReadOther));
+    auto again = store.reopen();
+    QCOMPARE(again->getString("default_callsign"), std::optional<QString>("DL1ABC"));
+    again->setBool("dark_mode_enabled", true);
+    QCOMPARE(QFileInfo(file).permissions() &
+                 (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+             QFile::Permissions());
 }
 
 void tst_Preferences::failedWriteRaisesButMemoryHoldsTheValue() {
