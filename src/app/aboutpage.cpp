@@ -116,6 +116,8 @@ AboutPage::AboutPage(QWidget* parent) : QWidget(parent) {
     titles->setSpacing(2);
     m_name = new QLabel(this);
     m_name->setObjectName("aboutName");
+    // The Arabic name keeps the left-to-right layout: only the text changes with the language.
+    m_name->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
     m_version = new QLabel(QStringLiteral("Version: ") + SKELVOR_VERSION_TEXT, this);
     m_version->setObjectName("aboutVersion");
     auto* links = new QHBoxLayout;
@@ -143,7 +145,6 @@ AboutPage::AboutPage(QWidget* parent) : QWidget(parent) {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget(scroll);
-    content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 8, 8);
     column->setSpacing(12);
@@ -189,6 +190,8 @@ AboutPage::AboutPage(QWidget* parent) : QWidget(parent) {
     column->addStretch(1);
 
     scroll->setWidget(content);
+    // setWidget() turns background filling on; the page's gradient shows through instead.
+    content->setAutoFillBackground(false);
     outer->addWidget(scroll, 1);
 
     connect(RebuildNotifier::instance(), &RebuildNotifier::pagesRebuild, this,

@@ -181,7 +181,12 @@ QWidget* UserManualPage::_buildDesktopView() {
     connect(m_open, &QPushButton::clicked, this, &UserManualPage::openPdfInSystemViewer);
     connect(m_download, &QPushButton::clicked, this, &UserManualPage::downloadPdfToDownloads);
 
-    layout->addWidget(m_card, 0, Qt::AlignHCenter);
+    // Centred, as wide as the page allows up to its 500 px.
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(m_card, 10);
+    row->addStretch(1);
+    layout->addLayout(row);
     layout->addStretch(2);
     return view;
 }
