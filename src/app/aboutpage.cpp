@@ -19,9 +19,15 @@ namespace {
 
 constexpr int kIconDiameter = 72;
 
-QColor textColor() { return isDarkMode ? QColor(0xFFF0F8FF) : QColor(0xFF102A43); }
-QColor nameColor() { return isDarkMode ? QColor(0xFFFFFFFF) : QColor(0xFF0A235A); }
-QColor linkColor() { return isDarkMode ? QColor(0xFF81D4FA) : QColor(0xFF0D3FD9); }
+QColor textColor() {
+    return isDarkMode ? QColor(0xFFF0F8FF) : QColor(0xFF102A43);
+}
+QColor nameColor() {
+    return isDarkMode ? QColor(0xFFFFFFFF) : QColor(0xFF0A235A);
+}
+QColor linkColor() {
+    return isDarkMode ? QColor(0xFF81D4FA) : QColor(0xFF0D3FD9);
+}
 
 // The application icon clipped to a circle inside a ring.
 QPixmap circleIcon(qreal ratio) {
@@ -194,8 +200,7 @@ AboutPage::AboutPage(QWidget* parent) : QWidget(parent) {
     content->setAutoFillBackground(false);
     outer->addWidget(scroll, 1);
 
-    connect(RebuildNotifier::instance(), &RebuildNotifier::pagesRebuild, this,
-            &AboutPage::rebuild);
+    connect(RebuildNotifier::instance(), &RebuildNotifier::pagesRebuild, this, &AboutPage::rebuild);
     rebuild();
 }
 

@@ -26,8 +26,12 @@
 
 namespace {
 
-QColor textColor() { return isDarkMode ? QColor(0xFFF0F8FF) : QColor(0xFF102A43); }
-QColor hintColor() { return isDarkMode ? QColor(0x99F0F8FF) : QColor(0x99102A43); }
+QColor textColor() {
+    return isDarkMode ? QColor(0xFFF0F8FF) : QColor(0xFF102A43);
+}
+QColor hintColor() {
+    return isDarkMode ? QColor(0x99F0F8FF) : QColor(0x99102A43);
+}
 
 // A rounded, translucent panel behind the details and the request field.
 class Panel : public QWidget {
@@ -51,7 +55,9 @@ QString encodeComponent(const QString& text) {
     return QString::fromLatin1(QUrl::toPercentEncoding(text, "!*'()"));
 }
 
-QString twoDigits(int value) { return QString::number(value).rightJustified(2, QLatin1Char('0')); }
+QString twoDigits(int value) {
+    return QString::number(value).rightJustified(2, QLatin1Char('0'));
+}
 
 } // namespace
 
@@ -155,8 +161,7 @@ void SupportPage::_loadUserData() {
             throw std::runtime_error("no preferences store");
         // Both values change together, or neither does.
         const QString email = prefs->getString(PrefKeys::defaultEmail).value_or(kNotProvided);
-        const QString callsign =
-            prefs->getString(PrefKeys::defaultCallsign).value_or(kNotProvided);
+        const QString callsign = prefs->getString(PrefKeys::defaultCallsign).value_or(kNotProvided);
         _userEmail = email;
         _userCallsign = callsign;
     } catch (const std::exception&) {
@@ -170,9 +175,8 @@ QString SupportPage::_getCurrentUTCDateTime() {
     const QDateTime now = Clock::nowUtc();
     const QDate d = now.date();
     const QTime t = now.time();
-    return QString::number(d.year()) + "-" + twoDigits(d.month()) + "-" + twoDigits(d.day()) +
-           " " + twoDigits(t.hour()) + ":" + twoDigits(t.minute()) + ":" + twoDigits(t.second()) +
-           " UTC";
+    return QString::number(d.year()) + "-" + twoDigits(d.month()) + "-" + twoDigits(d.day()) + " " +
+           twoDigits(t.hour()) + ":" + twoDigits(t.minute()) + ":" + twoDigits(t.second()) + " UTC";
 }
 
 QString SupportPage::buildRequestBody(const QString& request, const QString& email,
@@ -215,9 +219,9 @@ void SupportPage::handOver(const QString& request) {
     try {
         const QString body =
             buildRequestBody(request, _userEmail, _userCallsign, _getCurrentUTCDateTime());
-        const QUrl link = QUrl::fromEncoded(
-            buildMailtoLink(QStringLiteral(SKELVOR_SUPPORT_EMAIL), body).toUtf8(),
-            QUrl::StrictMode);
+        const QUrl link =
+            QUrl::fromEncoded(buildMailtoLink(QStringLiteral(SKELVOR_SUPPORT_EMAIL), body).toUtf8(),
+                              QUrl::StrictMode);
         if (!link.isValid())
             throw std::runtime_error(link.errorString().toStdString());
         UriLauncher* launcher = UriLauncher::instance();
@@ -309,8 +313,10 @@ void SupportPage::rebuild() {
         field->border = QColor();
         field->update();
     }
-    FontConstants::rez_GlobalFontStyle().withSize(16).withColor(textColor()).applyTo(
-        m_detailsTitle);
+    FontConstants::rez_GlobalFontStyle()
+        .withSize(16)
+        .withColor(textColor())
+        .applyTo(m_detailsTitle);
 
     QFont fieldFont = FontConstants::rez_GlobalFontStyle().font;
     fieldFont.setPixelSize(15);

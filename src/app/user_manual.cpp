@@ -28,7 +28,9 @@ namespace {
 const QColor kFailure(0xFFF44336);
 const QColor kSuccess(0xFF4CAF50);
 
-QColor textColor() { return isDarkMode ? QColor(0xFFF0F8FF) : QColor(0xFF102A43); }
+QColor textColor() {
+    return isDarkMode ? QColor(0xFFF0F8FF) : QColor(0xFF102A43);
+}
 
 QByteArray readAsset(const QString& path) {
     QFile file(path);
@@ -191,7 +193,9 @@ QWidget* UserManualPage::_buildDesktopView() {
     return view;
 }
 
-bool UserManualPage::isShowingIndicator() const { return m_body->currentIndex() == 0; }
+bool UserManualPage::isShowingIndicator() const {
+    return m_body->currentIndex() == 0;
+}
 
 void UserManualPage::loadPdfFromAssets() {
     QTimer::singleShot(0, this, &UserManualPage::copyToTemporaryFolder);

@@ -19,7 +19,9 @@ void BusyIndicator::setColor(const QColor& color) {
     update();
 }
 
-QSize BusyIndicator::sizeHint() const { return {m_diameter, m_diameter}; }
+QSize BusyIndicator::sizeHint() const {
+    return {m_diameter, m_diameter};
+}
 
 void BusyIndicator::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -32,6 +34,10 @@ void BusyIndicator::paintEvent(QPaintEvent*) {
     p.drawArc(r, -m_angle * 16, 270 * 16);
 }
 
-void BusyIndicator::showEvent(QShowEvent*) { m_timer.start(); }
+void BusyIndicator::showEvent(QShowEvent*) {
+    m_timer.start();
+}
 
-void BusyIndicator::hideEvent(QHideEvent*) { m_timer.stop(); }
+void BusyIndicator::hideEvent(QHideEvent*) {
+    m_timer.stop();
+}

@@ -115,13 +115,17 @@ void tst_SupportPage::storedDetailsShowAndAreSent_data() {
     QTest::addColumn<QString>("callsign");
     QTest::addColumn<QString>("shownEmail");
     QTest::addColumn<QString>("shownCallsign");
-    QTest::newRow("nothing stored") << false << "" << false << "" << "Not provided"
+    QTest::newRow("nothing stored") << false << "" << false << ""
+                                    << "Not provided"
                                     << "Not provided";
-    QTest::newRow("empty e-mail saved") << true << "" << true << "QX7ZRV" << ""
+    QTest::newRow("empty e-mail saved") << true << "" << true << "QX7ZRV"
+                                        << ""
                                         << "QX7ZRV";
-    QTest::newRow("only a callsign") << false << "" << true << "AB1CD" << "Not provided"
+    QTest::newRow("only a callsign") << false << "" << true << "AB1CD"
+                                     << "Not provided"
                                      << "AB1CD";
-    QTest::newRow("both") << true << "op@example.org" << true << "QX7ZRV" << "op@example.org"
+    QTest::newRow("both") << true << "op@example.org" << true << "QX7ZRV"
+                          << "op@example.org"
                           << "QX7ZRV";
 }
 

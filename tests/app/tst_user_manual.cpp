@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
@@ -97,6 +98,12 @@ void tst_UserManualPage::manualsAreBundledPdfs() {
     QVERIFY(light.startsWith("%PDF-"));
     QVERIFY(dark.startsWith("%PDF-"));
     QVERIFY(light != dark);
+    // One source, two schemes: a real guide of several pages, laid out alike in both.
+    const QRegularExpression page("/Type\\s*/Page(?!s)");
+    const qsizetype lightPages = QString::fromLatin1(light).count(page);
+    const qsizetype darkPages = QString::fromLatin1(dark).count(page);
+    QVERIFY2(lightPages >= 8, qPrintable(QString::number(lightPages)));
+    QCOMPARE(darkPages, lightPages);
 }
 
 void tst_UserManualPage::copyFollowsTheScheme_data() {

@@ -19,6 +19,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextFrameFormat>
+#include <QTextTable>
 
 #include <cstdio>
 
@@ -26,21 +27,20 @@ namespace {
 
 struct Scheme {
     const char* fileName;
-    QColor page;     // page ground
-    QColor text;     // running text
-    QColor heading;  // chapter and section titles
-    QColor accent;   // rules, labels, table heads
-    QColor panel;    // note boxes and table heads
-    QColor border;   // table and box borders
-    QColor muted;    // page footer
+    QColor page;    // page ground
+    QColor text;    // running text
+    QColor heading; // chapter and section titles
+    QColor accent;  // rules, labels, table heads
+    QColor panel;   // note boxes and table heads
+    QColor border;  // table and box borders
+    QColor muted;   // page footer
 };
 
-const Scheme kLight{"user_manual.pdf", QColor(0xFFFFFFFF), QColor(0xFF1A2230),
-                    QColor(0xFF0D47A1), QColor(0xFF1976D2), QColor(0xFFE3F2FD),
-                    QColor(0xFF90CAF9), QColor(0xFF607D8B)};
+const Scheme kLight{"user_manual.pdf",  QColor(0xFFFFFFFF), QColor(0xFF1A2230), QColor(0xFF0D47A1),
+                    QColor(0xFF1976D2), QColor(0xFFE3F2FD), QColor(0xFF90CAF9), QColor(0xFF607D8B)};
 const Scheme kDark{"user_manual_dark.pdf", QColor(0xFF0F1E32), QColor(0xFFE3ECF5),
-                   QColor(0xFF64B4FF), QColor(0xFF81D4FA), QColor(0xFF1B3350),
-                   QColor(0xFF3C5A78), QColor(0xFF96AABE)};
+                   QColor(0xFF64B4FF),     QColor(0xFF81D4FA), QColor(0xFF1B3350),
+                   QColor(0xFF3C5A78),     QColor(0xFF96AABE)};
 
 QString styleSheet(const Scheme& s, const QString& family) {
     const auto c = [](const QColor& color) { return color.name(QColor::HexRgb); };
@@ -53,7 +53,7 @@ QString styleSheet(const Scheme& s, const QString& family) {
                "li { margin-bottom: 3px; }"
                "a { color: %4; text-decoration: none; }"
                "code { font-family: 'DejaVu Sans Mono', monospace; color: %4; }"
-               "b.ui { color: %4; }"
+               ".ui { font-weight: bold; color: %4; }"
                "table.grid { border-width: 1px; border-style: solid; border-color: %5; "
                "  border-collapse: collapse; margin-top: 4px; margin-bottom: 10px; }"
                "table.grid th { background-color: %6; color: %3; padding: 4px; "
@@ -67,8 +67,75 @@ QString styleSheet(const Scheme& s, const QString& family) {
         .arg(family, c(s.text), c(s.heading), c(s.accent), c(s.border), c(s.panel));
 }
 
-bool render(const QString& html, const Scheme& scheme, const QString& family,
-            const QImage& icon, const QString& outPath) {
+int pageOf(qreal y, qreal pageHeight) {
+    return int(y / pageHeight);
+}
+
+void breakBefore(QTextDocument& doc, const QTextBlock& block) {
+    QTextCursor cursor(block);
+    QTextBlockFormat format = block.blockFormat();
+    format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    cursor.setBlockFormat(format);
+    Q_UNUSED(doc);
+}
+
+// Keeps a heading with the text after it and a table's first rows together: a heading in the
+// last part of a page, and a table whose head would stay behind alone, move to the next page
+// (with the heading or the lead-in line just before the table).
+void keepTogether(QTextDocument& doc, qreal pageHeight) {
+    const qreal footZone = pageHeight * 0.14;
+    for (int pass = 0; pass < 40; ++pass) {
+        QAbstractTextDocumentLayout* layout = doc.documentLayout();
+        doc.pageCount(); // lays the document out
+        bool moved = false;
+        for (QTextBlock b = doc.begin(); b.isValid() && !moved; b = b.next()) {
+            const QTextBlockFormat f = b.blockFormat();
+            if (f.headingLevel() == 0 ||
+                (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))
+                continue;
+            const QRectF r = layout->blockBoundingRect(b);
+            const qreal pageBottom = (pageOf(r.top(), pageHeight) + 1) * pageHeight;
+            if (pageBottom - r.bottom() < footZone && pageOf(r.top(), pageHeight) > 0) {
+                breakBefore(doc, b);
+                moved = true;
+            }
+        }
+        const QList<QTextFrame*> frames = doc.rootFrame()->childFrames();
+        for (QTextFrame* frame : frames) {
+            if (moved)
+                break;
+            auto* table = qobject_cast<QTextTable*>(frame);
+            if (!table || (table->format().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))
+                continue;
+            const QRectF first =
+                layout->blockBoundingRect(table->cellAt(0, 0).firstCursorPosition().block());
+            const int lastRow = qMin(table->rows() - 1, 1);
+            const QTextBlock endBlock =
+                table->rows() > 1 ? table->cellAt(lastRow, 0).firstCursorPosition().block()
+                                  : table->cellAt(0, 0).lastCursorPosition().block();
+            const QRectF second = layout->blockBoundingRect(endBlock);
+            if (pageOf(first.top(), pageHeight) == pageOf(second.bottom(), pageHeight))
+                continue;
+            // Move the lead-in with the table when it is a heading or ends in a colon.
+            const QTextBlock before = doc.findBlock(table->firstPosition() - 1);
+            const bool leadIn = before.isValid() && (before.blockFormat().headingLevel() > 0 ||
+                                                     before.text().trimmed().endsWith(':'));
+            if (leadIn) {
+                breakBefore(doc, before);
+            } else {
+                QTextTableFormat format = table->format();
+                format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+                table->setFormat(format);
+            }
+            moved = true;
+        }
+        if (!moved)
+            return;
+    }
+}
+
+bool render(const QString& html, const Scheme& scheme, const QString& family, const QImage& icon,
+            const QString& outPath) {
     QSaveFile out(outPath);
     if (!out.open(QIODevice::WriteOnly))
         return false;
@@ -77,8 +144,8 @@ bool render(const QString& html, const Scheme& scheme, const QString& family,
         writer.setTitle("Skelvor User Manual");
         writer.setCreator("Skelvor");
         writer.setResolution(300);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                         QMarginsF(0, 0, 0, 0)));
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
 
         QTextDocument doc;
         doc.documentLayout()->setPaintDevice(&writer);
@@ -91,13 +158,16 @@ bool render(const QString& html, const Scheme& scheme, const QString& family,
 
         const QRectF page(QPointF(0, 0), QSizeF(writer.width(), writer.height()));
         const qreal mm = writer.resolution() / 25.4;
+        // Frame margins are given at the screen's 96 dpi; the layout scales them to the writer.
+        const qreal layoutMm = 96 / 25.4;
         QTextFrameFormat frame = doc.rootFrame()->frameFormat();
-        frame.setLeftMargin(20 * mm);
-        frame.setRightMargin(20 * mm);
-        frame.setTopMargin(20 * mm);
-        frame.setBottomMargin(22 * mm);
+        frame.setLeftMargin(20 * layoutMm);
+        frame.setRightMargin(20 * layoutMm);
+        frame.setTopMargin(20 * layoutMm);
+        frame.setBottomMargin(22 * layoutMm);
         doc.rootFrame()->setFrameFormat(frame);
         doc.setPageSize(page.size());
+        keepTogether(doc, page.height());
 
         QPainter painter;
         if (!painter.begin(&writer))
