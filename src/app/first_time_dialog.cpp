@@ -298,7 +298,9 @@ void FirstTimeDialog::reject() {
 }
 
 void FirstTimeDialog::closeEvent(QCloseEvent* event) {
-    if (!m_closingByButton)
+    // Only the user's own close (the window manager's button) is refused; the application
+    // quitting, or the session ending, still closes the dialog.
+    if (!m_closingByButton && event->spontaneous())
         event->ignore();
     else
         QDialog::closeEvent(event);

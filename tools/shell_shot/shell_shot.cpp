@@ -1,0 +1,51 @@
+// usage: shell_shot out.png [--arabic] [--dark] [--tab N] [--wait MS]
+// Starts the window as the application does, applies the choices as a user would (the flag
+// button, the tab), waits, and saves what the window shows, dialogs included.
+#include "app/globaldata.h"
+#include "app/main.h"
+#include "app/masterpage.h"
+#include "app/myapp.h"
+#include "platform/rebuild_notifier.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPainter>
+#include <QTimer>
+#include <QToolButton>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    Startup::prepareApplication(app);
+    Startup::_initializeServices();
+    const QStringList args = app.arguments();
+    if (args.size() < 2)
+        return 2;
+    if (args.contains("--dark"))
+        isDarkMode = true;
+    int wait = 1200;
+    if (int i = args.indexOf("--wait"); i > 0 && i + 1 < args.size())
+        wait = args[i + 1].toInt();
+    MyApp root;
+    root.resize(1100, 780);
+    root.show();
+    if (args.contains("--arabic"))
+        root.masterPage()->languageButton()->click();
+    if (int i = args.indexOf("--tab"); i > 0 && i + 1 < args.size())
+        root.masterPage()->selectTab(args[i + 1].toInt());
+    QTimer::singleShot(wait, [&] {
+        QImage image(root.size(), QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        QPainter p(&image);
+        root.render(&p);
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w != &root && w->isVisible() && qobject_cast<QDialog*>(w)) {
+                const QPoint at = (root.rect().center() - w->rect().center());
+                w->render(&p, at);
+            }
+        }
+        p.end();
+        image.save(args[1]);
+        app.exit(0);
+    });
+    return app.exec();
+}
