@@ -148,7 +148,9 @@ qint64 ApiHitCounter::getCurrentCount() {
     return Preferences::instance()->getInt(PrefKeys::apiHitCounter).value_or(0);
 }
 
-double ApiHitCounter::getHitPercentage() { return _ratio(getCurrentCount()); }
+double ApiHitCounter::getHitPercentage() {
+    return _ratio(getCurrentCount());
+}
 
 PercentageNotifier& ApiHitCounter::percentageNotifier() {
     static PercentageNotifier notifier;
@@ -163,8 +165,8 @@ void ApiHitCounter::_showWarning(const QPointer<QWidget>& context, const QString
     options.floating = true;
     options.margin = 16;
     options.radius = 8;
-    options.background = QColor::fromRgba(text.contains(QStringLiteral("80%")) ? kWarningOrange
-                                                                               : kWarningRed);
+    options.background =
+        QColor::fromRgba(text.contains(QStringLiteral("80%")) ? kWarningOrange : kWarningRed);
     SnackBar::showMessage(context, text, options);
 }
 

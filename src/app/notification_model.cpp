@@ -8,7 +8,9 @@ using Json = nlohmann::ordered_json;
 
 // A real that cannot be written as a JSON number (NaN, infinity) would come back as null and
 // make the whole stored list unreadable; such values mean "unknown", written as 0.0.
-double _finite(double v) { return std::isfinite(v) ? v : 0.0; }
+double _finite(double v) {
+    return std::isfinite(v) ? v : 0.0;
+}
 
 std::optional<QString> _text(const Json& json, const char* key) {
     auto it = json.find(key);

@@ -55,7 +55,9 @@ bool _writeList(const QStringList& next, const QStringList& previous) {
     }
 }
 
-QString _oneDecimal(double v) { return QString::number(v, 'f', 1); }
+QString _oneDecimal(double v) {
+    return QString::number(v, 'f', 1);
+}
 
 } // namespace
 
@@ -152,8 +154,8 @@ void NotificationService::schedulePassNotification(
         // An alert that falls due late (the application was closed) is still worth showing
         // until the pass begins.
         alert.expiresAt = aosTime.toUTC();
-        alert.title = QStringLiteral("\U0001F6F0\uFE0F ") + satelliteName +
-                      QStringLiteral(" Pass Alert");
+        alert.title =
+            QStringLiteral("\U0001F6F0\uFE0F ") + satelliteName + QStringLiteral(" Pass Alert");
         alert.body = QStringLiteral("AOS in %1 minutes at %2").arg(minutesBefore).arg(at);
         alert.expandedText = QStringLiteral("AOS in %1 min at %2").arg(minutesBefore).arg(at) +
                              QStringLiteral("\nMax Elevation: ") + _oneDecimal(maxElevation) +

@@ -33,9 +33,9 @@ public:
     // `done(true)` when both happened; false when the alert moment has passed, the scheduler
     // refused or failed, or the record could not be stored (the alert is then withdrawn).
     // `done` runs on the event loop, and not at all once a given `context` is gone.
-    void schedulePassNotification(const QDateTime& aosTime, const QString& duration,
-                                  bool playSound, bool enableVibration, int minutesBefore,
-                                  double aosAzimuth, double losAzimuth, double maxElevation,
+    void schedulePassNotification(const QDateTime& aosTime, const QString& duration, bool playSound,
+                                  bool enableVibration, int minutesBefore, double aosAzimuth,
+                                  double losAzimuth, double maxElevation,
                                   const QString& satelliteName, QObject* context,
                                   ScheduleCallback done);
 

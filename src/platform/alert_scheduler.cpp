@@ -90,7 +90,9 @@ AlertScheduler* AlertScheduler::instance() {
     return scheduler;
 }
 
-void AlertScheduler::setInstance(AlertScheduler* scheduler) { g_override = scheduler; }
+void AlertScheduler::setInstance(AlertScheduler* scheduler) {
+    g_override = scheduler;
+}
 
 DbusAlertScheduler::DbusAlertScheduler(const QString& queueFile, QObject* parent)
     : AlertScheduler(parent), m_queueFile(queueFile) {
@@ -122,12 +124,11 @@ NotificationsProxy* DbusAlertScheduler::proxy() {
             QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName);
         m_proxy = new NotificationsProxy(bus, this);
         m_proxy->setTimeout(kServerTimeoutMs);
-        connect(m_proxy, &NotificationsProxy::ActionInvoked, this,
-                [this](uint id, const QString&) {
-                    auto it = m_shownPayloads.constFind(id);
-                    if (it != m_shownPayloads.constEnd() && m_onTap)
-                        m_onTap(*it);
-                });
+        connect(m_proxy, &NotificationsProxy::ActionInvoked, this, [this](uint id, const QString&) {
+            auto it = m_shownPayloads.constFind(id);
+            if (it != m_shownPayloads.constEnd() && m_onTap)
+                m_onTap(*it);
+        });
         connect(m_proxy, &NotificationsProxy::NotificationClosed, this,
                 [this](uint id, uint) { m_shownPayloads.remove(id); });
     }
@@ -215,8 +216,7 @@ void DbusAlertScheduler::schedule(const AlertRequest& alert, QObject* context,
         return;
     }
     // A desktop without a notification server would never show the alert: refuse it now.
-    auto* watcher =
-        new QDBusPendingCallWatcher(proxy()->asyncCall("GetServerInformation"), this);
+    auto* watcher = new QDBusPendingCallWatcher(proxy()->asyncCall("GetServerInformation"), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, alert, answer](QDBusPendingCallWatcher* w) {
                 w->deleteLater();
@@ -225,9 +225,10 @@ void DbusAlertScheduler::schedule(const AlertRequest& alert, QObject* context,
                     return;
                 }
                 const QList<AlertRequest> before = m_queue;
-                m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(),
-                                             [&](const AlertRequest& a) { return a.id == alert.id; }),
-                              m_queue.end());
+                m_queue.erase(
+                    std::remove_if(m_queue.begin(), m_queue.end(),
+                                   [&](const AlertRequest& a) { return a.id == alert.id; }),
+                    m_queue.end());
                 m_queue << alert;
                 if (!save()) {
                     m_queue = before;
@@ -331,10 +332,10 @@ void DbusAlertScheduler::sendNotify(const AlertRequest& alert, bool serverReadsM
         hints.insert(QStringLiteral("suppress-sound"), true);
     const QStringList actions{QStringLiteral("default"), QStringLiteral("Open")};
 
-    auto* watcher = new QDBusPendingCallWatcher(
-        proxy()->asyncCall("Notify", appId, uint(0), appId, alert.title, body, actions, hints,
-                           int(-1)),
-        this);
+    auto* watcher =
+        new QDBusPendingCallWatcher(proxy()->asyncCall("Notify", appId, uint(0), appId, alert.title,
+                                                       body, actions, hints, int(-1)),
+                                    this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, payload = alert.payload](QDBusPendingCallWatcher* w) {
                 w->deleteLater();

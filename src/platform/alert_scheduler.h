@@ -12,15 +12,15 @@
 
 // One alert handed to the scheduler.
 struct AlertRequest {
-    int id = 0;            // the same id replaces an alert set before
-    QDateTime fireAt;      // when the alert is shown
-    QDateTime expiresAt;   // an alert that falls due late is shown only before this (may be unset)
+    int id = 0;          // the same id replaces an alert set before
+    QDateTime fireAt;    // when the alert is shown
+    QDateTime expiresAt; // an alert that falls due late is shown only before this (may be unset)
     QString title;
     QString body;
-    QString expandedText;  // the longer text shown where the desktop expands an alert
+    QString expandedText; // the longer text shown where the desktop expands an alert
     bool playSound = true;
     bool enableVibration = true; // desktops have no vibration; kept for the caller's choice
-    QString payload;       // handed back to the tap callback
+    QString payload;             // handed back to the tap callback
 };
 
 // The local-notification scheduler: alerts set ahead of time and shown by the desktop when they

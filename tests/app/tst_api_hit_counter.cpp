@@ -85,15 +85,16 @@ void tst_ApiHitCounter::warnings_data() {
     QTest::addColumn<QList<int>>("steps");
     QTest::addColumn<QStringList>("expected"); // one entry per step: "80", "limit" or ""
 
-    QTest::newRow("799 to 800 warns once") << 799 << QList<int>{1, 1, 1} << QStringList{"80", "", ""};
+    QTest::newRow("799 to 800 warns once")
+        << 799 << QList<int>{1, 1, 1} << QStringList{"80", "", ""};
     QTest::newRow("1000 warns once, 1001 nothing")
         << 999 << QList<int>{1, 1} << QStringList{"limit", ""};
     QTest::newRow("790 + 215 only the limit, never a late 80")
         << 790 << QList<int>{215, 1} << QStringList{"limit", ""};
     QTest::newRow("process restarted at or above the limit")
         << 1000 << QList<int>{1, 1} << QStringList{"limit", ""};
-    QTest::newRow("80 then limit") << 700 << QList<int>{150, 150, 150}
-                                   << QStringList{"80", "limit", ""};
+    QTest::newRow("80 then limit")
+        << 700 << QList<int>{150, 150, 150} << QStringList{"80", "limit", ""};
     QTest::newRow("+0 nothing") << 799 << QList<int>{0, -3} << QStringList{"", ""};
 }
 
@@ -125,7 +126,8 @@ void tst_ApiHitCounter::warningLooksAsTheToolkitsFloatingMessage_data() {
     QTest::addColumn<int>("startCount");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QRgb>("colour");
-    QTest::newRow("80%") << 799 << QString::fromUtf8("⚠️ You've reached 80% of your N2YO API limit")
+    QTest::newRow("80%") << 799
+                         << QString::fromUtf8("⚠️ You've reached 80% of your N2YO API limit")
                          << QRgb(0xFFF57C00);
     QTest::newRow("limit") << 999 << QString::fromUtf8("🚫 You've reached your daily N2YO API limit")
                            << QRgb(0xFFD32F2F);

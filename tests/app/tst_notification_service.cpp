@@ -37,16 +37,16 @@ struct AlertFixture {
         return result;
     }
     QStringList stored() const {
-        return store.prefs()->getStringList(PrefKeys::scheduledNotifications).value_or(
-            QStringList());
+        return store.prefs()
+            ->getStringList(PrefKeys::scheduledNotifications)
+            .value_or(QStringList());
     }
     // The ids of the stored records; `onDisk`: as the next start would read them.
     QStringList storedIds(bool onDisk = false) const {
-        const QStringList entries =
-            onDisk ? store.reopen()
-                         ->getStringList(PrefKeys::scheduledNotifications)
-                         .value_or(QStringList())
-                   : stored();
+        const QStringList entries = onDisk ? store.reopen()
+                                                 ->getStringList(PrefKeys::scheduledNotifications)
+                                                 .value_or(QStringList())
+                                           : stored();
         QStringList ids;
         for (const QString& entry : entries) {
             const auto r = ScheduledNotification::fromJsonText(entry);
@@ -147,9 +147,9 @@ void tst_NotificationService::recordJson() {
     const nlohmann::ordered_json json = r.toJson();
     for (auto it = json.begin(); it != json.end(); ++it)
         keys << QString::fromStdString(it.key());
-    QCOMPARE(keys, (QStringList{"id", "satelliteName", "aosTime", "notificationTime",
-                                "maxElevation", "aosAzimuth", "losAzimuth", "duration",
-                                "minutesBefore"}));
+    QCOMPARE(keys,
+             (QStringList{"id", "satelliteName", "aosTime", "notificationTime", "maxElevation",
+                          "aosAzimuth", "losAzimuth", "duration", "minutesBefore"}));
     QCOMPARE(r.formattedAosTime(), QString("05-03-2025 07:04"));
 
     const auto back = ScheduledNotification::fromJsonText(r.toJsonText());
@@ -167,11 +167,16 @@ void tst_NotificationService::recordJson() {
 void tst_NotificationService::recordDecodingRefusesWrongTypes_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value"); // JSON text put in place of the key's value, or absent
-    QTest::newRow("id as number") << "id" << "123";
-    QTest::newRow("minutes as real") << "minutesBefore" << "5.0";
-    QTest::newRow("elevation as text") << "maxElevation" << R"("45")";
-    QTest::newRow("date that does not parse") << "aosTime" << R"("tomorrow")";
-    QTest::newRow("missing duration") << "duration" << "";
+    QTest::newRow("id as number") << "id"
+                                  << "123";
+    QTest::newRow("minutes as real") << "minutesBefore"
+                                     << "5.0";
+    QTest::newRow("elevation as text") << "maxElevation"
+                                       << R"("45")";
+    QTest::newRow("date that does not parse") << "aosTime"
+                                              << R"("tomorrow")";
+    QTest::newRow("missing duration") << "duration"
+                                      << "";
 }
 
 void tst_NotificationService::recordDecodingRefusesWrongTypes() {
@@ -289,16 +294,21 @@ void tst_NotificationService::changesInQuickSuccessionLoseNothing() {
 }
 
 void tst_NotificationService::cancel_data() {
-    QTest::addColumn<QString>("id");         // "<stored>": the stored record's id
-    QTest::addColumn<QString>("failure");    // "", "scheduler" or "store"
+    QTest::addColumn<QString>("id");      // "<stored>": the stored record's id
+    QTest::addColumn<QString>("failure"); // "", "scheduler" or "store"
     QTest::addColumn<bool>("answer");
     QTest::addColumn<bool>("recordStays");
     QTest::addColumn<bool>("schedulerAsked");
-    QTest::newRow("done") << "<stored>" << "" << true << false << true;
-    QTest::newRow("not a number") << "12ab" << "" << false << true << false;
-    QTest::newRow("matches no record") << "17" << "" << true << true << true;
-    QTest::newRow("scheduler fails") << "<stored>" << "scheduler" << false << true << true;
-    QTest::newRow("store fails") << "<stored>" << "store" << false << true << true;
+    QTest::newRow("done") << "<stored>"
+                          << "" << true << false << true;
+    QTest::newRow("not a number") << "12ab"
+                                  << "" << false << true << false;
+    QTest::newRow("matches no record") << "17"
+                                       << "" << true << true << true;
+    QTest::newRow("scheduler fails") << "<stored>"
+                                     << "scheduler" << false << true << true;
+    QTest::newRow("store fails") << "<stored>"
+                                 << "store" << false << true << true;
 }
 
 void tst_NotificationService::cancel() {

@@ -18,7 +18,9 @@ const QString kService = "org.freedesktop.Notifications";
 const QString kPath = "/org/freedesktop/Notifications";
 const QDateTime kT(QDate(2025, 3, 5), QTime(10, 0), Qt::UTC);
 
-QDateTime at(int minutes) { return kT.addSecs(minutes * 60); }
+QDateTime at(int minutes) {
+    return kT.addSecs(minutes * 60);
+}
 
 AlertRequest alert(int id, int fireMin, int expiresMin, const QString& title) {
     AlertRequest a;

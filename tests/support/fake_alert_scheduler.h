@@ -22,7 +22,7 @@ public:
     void releaseHeld();
     int heldCount() const { return int(m_held.size()); }
 
-    bool available = true;          // false: every scheduling answers false
+    bool available = true; // false: every scheduling answers false
     bool initialiseSucceeds = true;
     bool cancelSucceeds = true;
     bool holdAnswers = false;
