@@ -3,6 +3,7 @@
 #include "app_theme.h"
 #include "globaldata.h"
 #include "myapp.h"
+#include "notification_service.h"
 #include "preference_keys.h"
 
 #include "platform/preferences.h"
@@ -29,8 +30,10 @@ void Startup::_initializeServices() {
         isDarkMode = Preferences::instance()->getBool(PrefKeys::darkModeEnabled).value_or(false);
     } catch (...) {
         isDarkMode = false;
-        return; // the alert service then initialises itself before its first scheduling
     }
+    // Initialised even when the read failed: it re-arms the alerts set before this start, which
+    // would otherwise stay silent until the next alert is switched on.
+    NotificationService::_instance().initialize();
 }
 
 int Startup::main(int argc, char** argv) {

@@ -1,5 +1,7 @@
 #include "masterpage.h"
 
+#include "aboutpage.h"
+#include "api_hit_counter_bar.h"
 #include "globaldata.h"
 #include "placeholder_page.h"
 #include "theme_notifier.h"
@@ -196,8 +198,9 @@ MasterPage::MasterPage(QWidget* parent) : QWidget(parent) {
     m_usageSlot = new QWidget(m_topBar);
     m_usageSlot->setObjectName("usageBarSlot");
     m_usageSlot->setFixedWidth(70);
-    new QHBoxLayout(m_usageSlot);
-    m_usageSlot->layout()->setContentsMargins(4, 0, 0, 0);
+    auto* usageRow = new QHBoxLayout(m_usageSlot);
+    usageRow->setContentsMargins(4, 0, 0, 0);
+    usageRow->addWidget(new ApiHitCounterBar(m_usageSlot));
     m_title = new QLabel(m_topBar);
     m_title->setAlignment(Qt::AlignCenter);
     m_flag = new QToolButton(m_topBar);
@@ -263,7 +266,7 @@ QWidget* MasterPage::_buildPage(int index) {
     case 4:
         return new PlaceholderPage("SettingsPage", "My Settings");
     case 5:
-        return new PlaceholderPage("AboutPage", "About");
+        return new AboutPage;
     default:
         return new PlaceholderPage("HomePage", "One Sat");
     }

@@ -1,5 +1,6 @@
 #include "support_page.h"
 
+#include "app/api_hit_counter_bar.h"
 #include "app/globaldata.h"
 #include "app/preference_keys.h"
 #include "build_config.h"
@@ -74,9 +75,7 @@ SupportPage::SupportPage(QWidget* parent) : QWidget(parent) {
     column->setSpacing(0);
 
     m_topBar = new PageTopBar(page);
-    auto* usageBarSlot = new QWidget(m_topBar);
-    usageBarSlot->setObjectName("usageBarSlot");
-    m_topBar->setTrailing(usageBarSlot, 100);
+    m_topBar->setTrailing(new ApiHitCounterBar(m_topBar), 100);
     column->addWidget(m_topBar);
 
     m_body = new QStackedWidget(page);

@@ -1,5 +1,6 @@
 #include "user_manual.h"
 
+#include "app/api_hit_counter_bar.h"
 #include "app/globaldata.h"
 #include "platform/app_paths.h"
 #include "platform/busy_indicator.h"
@@ -124,9 +125,7 @@ UserManualPage::UserManualPage(QWidget* parent) : QWidget(parent), _isDarkSnapsh
     column->setSpacing(0);
 
     m_topBar = new PageTopBar(page);
-    auto* usageBarSlot = new QWidget(m_topBar);
-    usageBarSlot->setObjectName("usageBarSlot");
-    m_topBar->setTrailing(usageBarSlot, 100);
+    m_topBar->setTrailing(new ApiHitCounterBar(m_topBar), 100);
     column->addWidget(m_topBar);
 
     m_body = new QStackedWidget(page);
