@@ -4,6 +4,7 @@
 #include "api_hit_counter_bar.h"
 #include "globaldata.h"
 #include "placeholder_page.h"
+#include "shared_preferences.h"
 #include "theme_notifier.h"
 
 #include "platform/rebuild_notifier.h"
@@ -264,7 +265,7 @@ QWidget* MasterPage::_buildPage(int index) {
     case 3:
         return new PlaceholderPage("HomePage2", "New QSO");
     case 4:
-        return new PlaceholderPage("SettingsPage", "My Settings");
+        return new SettingsPage;
     case 5:
         return new AboutPage;
     default:
