@@ -76,8 +76,10 @@ void MyApp::rebuild() {
 }
 
 void MyApp::_onThemeChanged() {
-    // The system status-bar style has no counterpart on a desktop window.
-    rebuild();
+    // The scheme may have changed (a settings save or reset): every page and open dialog takes
+    // the colours of isDarkMode again, not only the root. The system status-bar style has no
+    // counterpart on a desktop window.
+    RebuildNotifier::instance()->forceRebuildWindow();
 }
 
 void MyApp::onApplicationStateChanged(Qt::ApplicationState state) {
