@@ -744,6 +744,10 @@ SettingsPage::~SettingsPage() {
         m_dialog->deleteLater();
 }
 
+QWidget* SettingsPage::currentView() const {
+    return m_stack->currentWidget();
+}
+
 bool SettingsPage::satelliteEnabled(const QString& name) const {
     for (const auto& [n, on] : _satelliteEnabled)
         if (n == name)

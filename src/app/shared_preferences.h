@@ -144,6 +144,8 @@ public:
     // The controls, for assistive tools and tests.
     QWidget* loadingView() const { return m_loadingView; }
     QWidget* form() const { return m_scroll; }
+    // The loading view or the form, whichever is shown.
+    QWidget* currentView() const;
     QLineEdit* callsignField() const { return _callsignController; }
     QLineEdit* gridField() const { return _gridController; }
     QLineEdit* emailField() const { return _emailController; }
@@ -181,7 +183,7 @@ public:
     QPushButton* saveButton() const { return m_save; }
     QPushButton* resetButton() const { return m_reset; }
     // The dialog the page has open, if any (information or reset confirmation).
-    SettingsDialog* openDialog() const { return m_dialog; }
+    SettingsDialog* shownDialog() const { return m_dialog; }
 
 public slots:
     void rebuild();
