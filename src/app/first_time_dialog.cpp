@@ -15,12 +15,15 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
 
-QColor textColor() { return isDarkMode ? QColor(0xFFF0F8FF) : QColor(Qt::black); }
+QColor textColor() {
+    return isDarkMode ? QColor(0xFFF0F8FF) : QColor(Qt::black);
+}
 
 void setColor(QWidget* w, QPalette::ColorRole role, const QColor& c) {
     QPalette p = w->palette();
@@ -75,6 +78,7 @@ FirstTimeDialog::FirstTimeDialog(QWidget* parent) : QDialog(parent) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(12, 12, 12, 12);
     auto* scroll = new QScrollArea;
+    m_scroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     // The dialog's gradient shows through the scrolling content.
@@ -127,8 +131,8 @@ FirstTimeDialog::FirstTimeDialog(QWidget* parent) : QDialog(parent) {
     stepsCol->setContentsMargins(12, 12, 12, 12);
     stepsCol->setSpacing(8);
     stepsCol->addWidget(_buildStepItem("1. Navigate to Settings", "Tap Settings icon at bottom"));
-    stepsCol->addWidget(_buildStepItem("2. Enter Default Values",
-                                       "Grid (LL93eo33), Callsign (QX7ZRV), Email"));
+    stepsCol->addWidget(
+        _buildStepItem("2. Enter Default Values", "Grid (LL93eo33), Callsign (QX7ZRV), Email"));
     stepsCol->addWidget(_buildStepItem("3. N2YO API Key (Required)",
                                        QString("Get free at: ") + kN2yoAddress, true));
     stepsCol->addWidget(_buildStepItem("4. Set Min Pass Angle", "0° shows all passes"));
@@ -233,6 +237,19 @@ QWidget* FirstTimeDialog::_buildStepItem(const QString& title, const QString& de
 }
 
 void FirstTimeDialog::rebuild() {
+    // The toolkit's own scroll bar is drawn for the light scheme only.
+    const QColor handle = isDarkMode ? QColor(150, 180, 210, 115) : QColor(13, 71, 161, 90);
+    m_scroll->verticalScrollBar()->setStyleSheet(
+        QString("QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }"
+                " QScrollBar::handle:vertical { background: rgba(%1,%2,%3,%4);"
+                " border-radius: 3px; min-height: 40px; }"
+                " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical {"
+                " background: transparent; }")
+            .arg(handle.red())
+            .arg(handle.green())
+            .arg(handle.blue())
+            .arg(handle.alphaF(), 0, 'f', 3));
     for (auto* l : std::as_const(m_texts))
         setColor(l, QPalette::WindowText, textColor());
     if (m_link) {

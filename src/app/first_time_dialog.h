@@ -7,6 +7,7 @@
 class QLabel;
 class QPushButton;
 class QFrame;
+class QScrollArea;
 
 // The welcome dialog of the first start. Modal, and closed only by its button.
 class FirstTimeDialog : public QDialog {
@@ -42,5 +43,6 @@ private:
     QLabel* m_link = nullptr;
     QList<QLabel*> m_texts;       // drawn near-white in the dark scheme, black in the light
     QList<QFrame*> m_inputPanels; // ThemeColors.inputBackgroundColor
+    QScrollArea* m_scroll = nullptr;
     bool m_closingByButton = false;
 };
