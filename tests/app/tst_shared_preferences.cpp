@@ -251,6 +251,7 @@ void tst_SettingsPage::validatorsOnSave() {
     QVERIFY(waitLoaded(page));
     QVERIFY(error->isHidden());
     QCOMPARE(message(&page), QString("Settings saved successfully!"));
+    QCOMPARE(SnackBar::current(&page)->options().durationMs, 3000);
     if (email)
         QCOMPARE(env.prefs()->getString("default_email"), std::optional<QString>(stored));
     else
