@@ -159,6 +159,7 @@ private slots:
     void failingSave();
     void credentialStoreFailingOnLoad_data();
     void credentialStoreFailingOnLoad();
+    void valueOfAnotherTypeOnLoad();
     void satelliteColumnsAndLabels_data();
     void satelliteColumnsAndLabels();
     void informationDialogs_data();
@@ -685,6 +686,25 @@ void tst_SettingsPage::credentialStoreFailingOnLoad() {
     save(page);
     QVERIFY(waitLoaded(page));
     QCOMPARE(env.credentials.values.value("n2yo_api_key"), QString("TYPED-KEY-99"));
+}
+
+void tst_SettingsPage::valueOfAnotherTypeOnLoad() {
+    Env env;
+    env.prefs()->setString("default_callsign", "QX7ZRV");
+    env.prefs()->setString("min_pass_angle", "thirty");
+    env.prefs()->setBool("sat_AO-7", false);
+    SettingsPage page;
+    page.show();
+    // Never stuck on the loading view, even when the failure comes before the key is asked for.
+    QVERIFY(!page.isLoading());
+    QCOMPARE(page.currentView(), page.form());
+    QTRY_VERIFY(message(&page).startsWith("Error loading settings: "));
+    QVERIFY(message(&page).contains("min_pass_angle"));
+    // What was read before the failure shows; the rest keeps its first values.
+    QCOMPARE(page.callsignField()->text(), QString("QX7ZRV"));
+    QCOMPARE(page.minPassAngle(), 0.0);
+    QVERIFY(page.satelliteCheckBox("AO-7")->isChecked());
+    QCOMPARE(env.credentials.reads, 0);
 }
 
 void tst_SettingsPage::satelliteColumnsAndLabels_data() {
