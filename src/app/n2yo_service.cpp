@@ -94,13 +94,13 @@ N2YOError _connectionError(const QString& detailText) {
     return N2YOError(N2YOError::Kind::Connection, detailText);
 }
 
-// Errors that still carry a complete HTTP answer, whose status then decides.
-bool _isHttpLevel(QNetworkReply::NetworkError error) {
-    return error == QNetworkReply::NoError ||
-           (error >= QNetworkReply::ContentAccessDenied &&
-            error <= QNetworkReply::UnknownContentError) ||
-           (error >= QNetworkReply::InternalServerError &&
-            error <= QNetworkReply::UnknownServerError);
+// Once the server has answered with a status, the status decides, whatever error Qt derives
+// from it (400 and 418 come as protocol errors, 407 as a proxy error). Only a 200 needs its
+// whole body, so a 200 cut short is still a failure of the connection.
+bool _hasHttpAnswer(const QVariant& status, QNetworkReply::NetworkError error) {
+    if (!status.isValid())
+        return false;
+    return status.toInt() != 200 || error == QNetworkReply::NoError;
 }
 
 bool _isLoopbackHost(const QString& host) {
@@ -495,7 +495,7 @@ void N2YOService::_send(const QUrl& url, const QString& apiKey, const QString& s
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             if (*timedOut) {
                 error = N2YOError(N2YOError::Kind::Timeout, kTimeoutMessage);
-            } else if (!status.isValid() || !_isHttpLevel(reply->error())) {
+            } else if (!_hasHttpAnswer(status, reply->error())) {
                 error = _connectionError(_connectionErrorText(reply->error()));
             } else {
                 const int code = status.toInt();

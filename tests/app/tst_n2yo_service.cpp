@@ -206,6 +206,13 @@ void tst_N2YOService::failureMessages_data() {
                          << "N2YO API Error: 503 - Service Unavailable";
     QTest::newRow("404") << Reply::withStatus(404, "Not Found") << K::Service
                          << "N2YO API Error: 404 - Not Found";
+    // Qt turns these into protocol or proxy errors, but the server did answer.
+    QTest::newRow("400") << Reply::withStatus(400, "Bad Request", "{}") << K::Service
+                         << "N2YO API Error: 400 - Bad Request";
+    QTest::newRow("407") << Reply::withStatus(407, "Proxy Authentication Required") << K::Service
+                         << "N2YO API Error: 407 - Proxy Authentication Required";
+    QTest::newRow("418") << Reply::withStatus(418, "I'm a teapot") << K::Service
+                         << "N2YO API Error: 418 - I'm a teapot";
     QTest::newRow("reason phrase echoes the key")
         << Reply::withStatus(403, "Forbidden for " + key.toUtf8()) << K::Service
         << "N2YO API Error: 403 - Forbidden for ***";
@@ -215,6 +222,9 @@ void tst_N2YOService::failureMessages_data() {
         << Reply::json(body(R"({"passes":[{"startUTC":1740837909,"endUTC":1740838454,)"
                             R"("maxUTC":1740838200},7]})"))
         << K::Decode << "";
+    QTest::newRow("200 cut short")
+        << Reply::json(FakeN2YOServer::fixture("radiopasses_iss.json")).cutShort(40)
+        << K::Connection << "";
     QTest::newRow("connection dropped without an answer")
         << Reply::hangUpAtOnce() << K::Connection << "";
 }

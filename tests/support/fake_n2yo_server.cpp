@@ -59,6 +59,12 @@ Reply Reply::trickled(int msPerByte) const {
     return copy;
 }
 
+Reply Reply::cutShort(int bytes) const {
+    Reply copy = *this;
+    copy.cutAfter = bytes;
+    return copy;
+}
+
 FakeN2YOServer::FakeN2YOServer(QObject* parent) : QObject(parent) {
     m_default = Reply::withStatus(404, "Not Found");
     connect(&m_server, &QTcpServer::newConnection, this, &FakeN2YOServer::onNewConnection);
@@ -266,6 +272,11 @@ void FakeN2YOServer::writeReply(QTcpSocket* socket, const Reply& reply) {
         head += header.first + ": " + header.second + "\r\n";
     head += "\r\n";
 
+    if (reply.cutAfter >= 0) {
+        socket->write(head + reply.body.left(reply.cutAfter));
+        socket->disconnectFromHost();
+        return;
+    }
     if (reply.trickleMs <= 0 || reply.body.isEmpty()) {
         socket->write(head + reply.body);
         socket->disconnectFromHost();

@@ -37,6 +37,7 @@ public:
         int trickleMs = 0;   // > 0: send the body one byte at a time, this far apart
         bool silent = false; // never answer (the connection stays open)
         bool hangUp = false; // close the connection without any answer
+        int cutAfter = -1;   // >= 0: announce the whole body, send this many bytes, close
 
         // 200 with a JSON body.
         static Reply json(const QByteArray& body);
@@ -48,6 +49,7 @@ public:
         static Reply hangUpAtOnce();
         Reply delayed(int ms) const;
         Reply trickled(int msPerByte) const;
+        Reply cutShort(int bytes) const;
     };
 
     struct Request {
