@@ -115,7 +115,7 @@ QString NotificationService::_formatTime(const QDateTime& time) {
 }
 
 void NotificationService::schedulePassNotification(
-    const QDateTime& aosTime, const QString& duration, bool playSound, bool enableVibration,
+    const QDateTime& givenAos, const QString& duration, bool playSound, bool enableVibration,
     int minutesBefore, double aosAzimuth, double losAzimuth, double maxElevation,
     const QString& satelliteName, QObject* context, ScheduleCallback done) {
     QPointer<QObject> guard(context);
@@ -129,6 +129,9 @@ void NotificationService::schedulePassNotification(
         });
     };
 
+    // The record, its texts and the alert's words are in local time; an AOS handed over in UTC
+    // (as the pass records give it) would otherwise be stored with a zone and shown in UTC.
+    const QDateTime aosTime = givenAos.toLocalTime();
     try {
         if (!_initialized)
             initialize();

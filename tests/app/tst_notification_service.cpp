@@ -7,11 +7,30 @@
 #include "support/temp_store.h"
 #include "support/test_main.h"
 
+#include <ctime>
 #include <optional>
 
 namespace {
 const QDateTime kNow(QDate(2025, 3, 5), QTime(10, 0), Qt::LocalTime);
-}
+
+// Runs a test in another local zone and puts the machine's one back afterwards.
+struct LocalZone {
+    explicit LocalZone(const char* zone)
+        : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone() {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    QByteArray m_old;
+    bool m_had;
+};
+} // namespace
 
 // A service over a fake scheduler and a temporary store, on a clock standing at kNow.
 struct AlertFixture {
@@ -62,6 +81,7 @@ private slots:
     void leadTimeAgainstNow_data();
     void leadTimeAgainstNow();
     void alertTextsAndChoices();
+    void aosGivenInUtcSpeaksLocalTime();
     void recordJson();
     void recordDecodingRefusesWrongTypes_data();
     void recordDecodingRefusesWrongTypes();
@@ -126,6 +146,34 @@ void tst_NotificationService::alertTextsAndChoices() {
     QCOMPARE(records[0].id, QString::number(a.id));
     QCOMPARE(records[0].notificationTime, aos.addSecs(-5 * 60));
     QCOMPARE(records[0].formattedAosTime(), QString("05-03-2025 12:34"));
+}
+
+void tst_NotificationService::aosGivenInUtcSpeaksLocalTime() {
+    LocalZone zone("Asia/Kolkata"); // UTC+05:30 all year
+    AlertFixture f;
+    Clock::setFixed(QDateTime(QDate(2025, 3, 5), QTime(10, 0), Qt::LocalTime));
+    // 07:04 UTC is 12:34 in Kolkata, handed over as the pass record's UTC instant.
+    const QDateTime aosUtc(QDate(2025, 3, 5), QTime(7, 4), Qt::UTC);
+    std::optional<bool> result;
+    f.service.schedulePassNotification(aosUtc, "9m 5s", true, true, 5, 1.0, 2.0, 3.0, "ISS",
+                                       nullptr, [&](bool ok) { result = ok; });
+    QTRY_VERIFY(result.has_value());
+    QVERIFY(*result);
+
+    const AlertRequest& a = f.scheduler.requests.first();
+    QCOMPARE(a.fireAt, aosUtc.addSecs(-5 * 60)); // the same instant
+    QCOMPARE(a.body, QString("AOS in 5 minutes at 12:34"));
+    QCOMPARE(a.payload, QString(R"({"satelliteName":"ISS","aosTime":"2025-03-05T12:34:00.000"})"));
+    QCOMPARE(f.stored().size(), 1);
+    QVERIFY2(f.stored()[0].contains(R"("aosTime":"2025-03-05T12:34:00.000",)"
+                                    R"("notificationTime":"2025-03-05T12:29:00.000")"),
+             qPrintable(f.stored()[0]));
+    const auto records = f.service.getScheduledNotifications();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].formattedAosTime(), QString("05-03-2025 12:34"));
+    QCOMPARE(records[0].aosTime, aosUtc);
+    QCOMPARE(QString::number(NotificationService::_generateNotificationId("ISS", aosUtc)),
+             records[0].id);
 }
 
 void tst_NotificationService::recordJson() {
