@@ -286,7 +286,10 @@ void DbusAlertScheduler::checkDue() {
         // not yet expired once more: a repeat, never a loss.
         save();
         for (const AlertRequest& a : std::as_const(due)) {
-            if (!a.expiresAt.isValid() || _msecs(a.expiresAt) > now)
+            // One that falls due now is shown even when it expires at that very moment (an
+            // alert at AOS itself); a late one only while it has not expired.
+            const bool onTime = now - _msecs(a.fireAt) < kOnTimeMs;
+            if (!a.expiresAt.isValid() || onTime || _msecs(a.expiresAt) > now)
                 deliver(a);
         }
     }

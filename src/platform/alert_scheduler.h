@@ -64,6 +64,8 @@ class DbusAlertScheduler : public AlertScheduler {
 public:
     static constexpr int kMaxSleepMs = 60 * 1000;
     static constexpr int kServerTimeoutMs = 8000;
+    // An alert shown this soon after its moment is on time, not late.
+    static constexpr int kOnTimeMs = 5000;
 
     explicit DbusAlertScheduler(const QString& queueFile = defaultQueueFile(),
                                 QObject* parent = nullptr);

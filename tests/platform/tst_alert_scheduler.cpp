@@ -87,6 +87,7 @@ private slots:
     void withoutAServerSchedulingAnswersFalse();
     void deliversThroughTheNotificationServer();
     void dueAlertFiresFromItsOwnTimer();
+    void alertThatExpiresAsItFallsDueIsShownOnTime();
     void sameIdReplacesAndCancelsAreKept();
     void queueIsReArmedAfterARestart();
     void unreadableQueueIsKeptAside();
@@ -212,6 +213,25 @@ void tst_AlertScheduler::dueAlertFiresFromItsOwnTimer() {
     // Nobody pokes the scheduler: its timer, armed from Clock's "now", fires by itself.
     QTRY_COMPARE(m_server.summaries(), QStringList{"now"});
     QVERIFY(scheduler.pending().isEmpty());
+}
+
+void tst_AlertScheduler::alertThatExpiresAsItFallsDueIsShownOnTime() {
+    DbusAlertScheduler scheduler(queueFile());
+    QVERIFY(scheduler.initialise({}));
+    // No lead time: the alert's moment is the AOS itself.
+    QCOMPARE(schedule(scheduler, alert(7, 10, 10, "at AOS")), std::optional(true));
+    Clock::advance(10 * 60 * 1000LL);
+    scheduler.checkDue();
+    QTRY_COMPARE(m_server.summaries(), QStringList{"at AOS"});
+
+    // Fallen due while the application was closed: the pass has begun, so it is dropped.
+    QCOMPARE(schedule(scheduler, alert(9, 12, 12, "missed")), std::optional(true));
+    Clock::advance(3 * 60 * 1000LL);
+    DbusAlertScheduler after(queueFile());
+    QVERIFY(after.initialise({}));
+    QVERIFY(after.pending().isEmpty());
+    QTest::qWait(50);
+    QCOMPARE(m_server.summaries(), QStringList{"at AOS"});
 }
 
 void tst_AlertScheduler::sameIdReplacesAndCancelsAreKept() {
