@@ -388,6 +388,10 @@ PassRecordList N2YOService::decodeRadioPassesReply(const QByteArray& body,
         throw N2YOError(N2YOError::Kind::Decode,
                         QStringLiteral("Invalid reply from N2YO: not valid JSON (at byte %1).")
                             .arg(qulonglong(e.byte)));
+    } catch (const ordered_json::exception&) {
+        // A number beyond a double (1e400) is refused as out_of_range, not as a parse error.
+        throw N2YOError(N2YOError::Kind::Decode,
+                        QStringLiteral("Invalid reply from N2YO: a number is out of range."));
     }
     if (!data.is_object())
         throw N2YOError(N2YOError::Kind::Decode,

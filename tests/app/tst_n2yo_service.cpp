@@ -217,6 +217,10 @@ void tst_N2YOService::failureMessages_data() {
         << Reply::withStatus(403, "Forbidden for " + key.toUtf8()) << K::Service
         << "N2YO API Error: 403 - Forbidden for ***";
     QTest::newRow("body is not JSON") << Reply::json("<html>busy</html>") << K::Decode << "";
+    QTest::newRow("number beyond a double")
+        << Reply::json(body(R"({"passes":[{"startUTC":1740837909,"endUTC":1740838454,)"
+                            R"("maxUTC":1740838200,"maxEl":1e400}]})"))
+        << K::Decode << "";
     QTest::newRow("body is a JSON list") << Reply::json("[1,2]") << K::Decode << "";
     QTest::newRow("pass element that is not an object")
         << Reply::json(body(R"({"passes":[{"startUTC":1740837909,"endUTC":1740838454,)"
