@@ -96,19 +96,24 @@ void drawGlyph(QPainter& p, int index, const QRectF& box) {
         break;
     }
     case 4: {
-        p.save();
-        p.translate(c);
-        p.setBrush(Qt::white);
-        p.setPen(Qt::NoPen);
+        // The hole is cut out of the shape, so the circle's colour shows through it (clearing
+        // the pixels would punch through to whatever the window's backing store holds).
+        QPainterPath gear;
         for (int i = 0; i < 8; ++i) {
-            p.drawRect(QRectF(-r * 0.16, -r, r * 0.32, r * 0.5));
-            p.rotate(45);
+            QTransform turn;
+            turn.translate(c.x(), c.y());
+            turn.rotate(45.0 * i);
+            QPainterPath tooth;
+            tooth.addRect(QRectF(-r * 0.16, -r, r * 0.32, r * 0.5));
+            gear = gear.united(turn.map(tooth));
         }
-        p.drawEllipse(QPointF(0, 0), r * 0.7, r * 0.7);
-        p.setBrush(QColor(0, 0, 0, 0));
-        p.setCompositionMode(QPainter::CompositionMode_Clear);
-        p.drawEllipse(QPointF(0, 0), r * 0.28, r * 0.28);
-        p.restore();
+        QPainterPath body;
+        body.addEllipse(c, r * 0.7, r * 0.7);
+        QPainterPath hole;
+        hole.addEllipse(c, r * 0.28, r * 0.28);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawPath(gear.united(body).subtracted(hole));
         break;
     }
     default: {

@@ -27,6 +27,7 @@ private slots:
     void buildPageOutsideTheRangeGivesOneSat_data();
     void buildPageOutsideTheRangeGivesOneSat();
     void switchingTabsKeepsTypedText();
+    void settingsGlyphShowsTheCircleThroughItsHole();
     void firstTimeDialogAfterDelayAndNeverAgain();
     void noDialogWhenWrapperGoneBeforeDelay();
     void failingWriteStillClosesTheDialog();
@@ -125,6 +126,22 @@ void tst_MasterPage::switchingTabsKeepsTypedText() {
     page.navItem(1)->click();
     QCOMPARE(page.page(1), before);
     QCOMPARE(edit->text(), QString("typed"));
+}
+
+void tst_MasterPage::settingsGlyphShowsTheCircleThroughItsHole() {
+    TempStore store;
+    MasterPage page;
+    BottomNavItem* gear = page.navItem(4);
+    gear->resize(gear->sizeHint());
+    for (bool dark : {false, true}) {
+        isDarkMode = dark;
+        QImage image(gear->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::magenta);
+        gear->render(&image);
+        // The centre of the gear's hole, where the icon's circle must show.
+        QCOMPARE(image.pixelColor(gear->width() / 2, 21),
+                 dark ? QColor(0xFF3C648C) : QColor(0xFF2196F3));
+    }
 }
 
 void tst_MasterPage::firstTimeDialogAfterDelayAndNeverAgain() {
