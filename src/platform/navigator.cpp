@@ -138,6 +138,9 @@ PageTopBar::PageTopBar(QWidget* parent)
         if (auto* nav = Navigator::instance())
             nav->pop();
     });
+    // Absolute: an Arabic title would otherwise be set at the right end, and the language
+    // changes texts only, never the layout.
+    m_title->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
     QFont f = m_title->font();
     f.setPixelSize(20);
     f.setWeight(QFont::Medium);

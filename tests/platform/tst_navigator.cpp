@@ -4,6 +4,7 @@
 #include "platform/snack_bar.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -38,6 +39,7 @@ private slots:
     void backKeysPopButNeverTheRoot();
     void dialogIsARouteUntilClosed();
     void snackBarShowsForItsDurationAndIsReplaced();
+    void arabicTitleKeepsTheLeftToRightLayout();
 };
 
 void tst_Navigator::pushPopAndObserversInOrder() {
@@ -136,6 +138,28 @@ void tst_Navigator::snackBarShowsForItsDurationAndIsReplaced() {
     QCOMPARE(SnackBar::current(&window), second);
     QTRY_COMPARE_WITH_TIMEOUT(SnackBar::current(&window), nullptr, 2000);
     QCOMPARE(SnackBarOptions().durationMs, 4000);
+}
+
+void tst_Navigator::arabicTitleKeepsTheLeftToRightLayout() {
+    PageTopBar bar;
+    bar.resize(800, 56);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    for (const QString& title : {QString("User Manual"), QString("دليل المستخدم")}) {
+        bar.setTitle(title);
+        QLabel* label = bar.titleLabel();
+        QImage image(label->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        label->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        int leftmost = image.width();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < leftmost; ++x)
+                if (qAlpha(image.pixel(x, y)) > 0)
+                    leftmost = x;
+        // Right-to-left text changes the words, never the layout: the title stays by the back
+        // button.
+        QVERIFY2(leftmost < label->width() / 4, qPrintable(title));
+    }
 }
 
 SKELVOR_TEST_MAIN(tst_Navigator)
