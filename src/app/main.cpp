@@ -19,7 +19,8 @@
 
 void Startup::prepareApplication(QApplication& app) {
     QApplication::setApplicationName(SKELVOR_APP_ID);
-    QApplication::setApplicationDisplayName("Skelvor");
+    // No display name: the window system would append it to every window title, and the
+    // task-switcher title is the one name that the root window sets.
     QApplication::setDesktopFileName(SKELVOR_APP_ID);
     QApplication::setWindowIcon(QIcon(":/assets/appicon_2.png"));
     AppTheme::apply(app);

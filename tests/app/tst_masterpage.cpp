@@ -3,6 +3,7 @@
 #include "support/test_main.h"
 
 #include "app/first_time_dialog.h"
+#include "app/main.h"
 #include "app/globaldata.h"
 #include "app/masterpage.h"
 #include "app/myapp.h"
@@ -33,6 +34,9 @@ private slots:
     void failingWriteStillClosesTheDialog();
     void n2yoLinkOpensOnlyWhenItCan();
     void secondInstanceIsRefused();
+    void startUpReadsTheSchemeQuietly_data();
+    void startUpReadsTheSchemeQuietly();
+    void windowTitleIsTheRootsTitleAlone();
 };
 
 void tst_MasterPage::opensOnMapWithTheSixLabels() {
@@ -217,6 +221,38 @@ void tst_MasterPage::secondInstanceIsRefused() {
     QVERIFY(first.acquire());
     SingleInstance second(lock);
     QVERIFY(!second.acquire());
+}
+
+void tst_MasterPage::startUpReadsTheSchemeQuietly_data() {
+    QTest::addColumn<int>("stored"); // 0 nothing, 1 false, 2 true, 3 a text
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("empty store") << 0 << false;
+    QTest::newRow("stored false") << 1 << false;
+    QTest::newRow("stored true") << 2 << true;
+    QTest::newRow("unreadable value") << 3 << false;
+}
+
+void tst_MasterPage::startUpReadsTheSchemeQuietly() {
+    QFETCH(int, stored);
+    QFETCH(bool, dark);
+    TempStore store;
+    if (stored == 1 || stored == 2)
+        store.prefs()->setBool("dark_mode_enabled", stored == 2);
+    if (stored == 3)
+        store.prefs()->setString("dark_mode_enabled", "yes");
+    isDarkMode = !dark;
+    Startup::_initializeServices();
+    QCOMPARE(isDarkMode, dark);
+}
+
+void tst_MasterPage::windowTitleIsTheRootsTitleAlone() {
+    TempStore store;
+    Startup::prepareApplication(*qApp);
+    // The window system appends a display name, when one is set, to every window title; the
+    // task-switcher title must be the root's own name only.
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QGuiApplication::applicationName());
+    MyApp app;
+    QCOMPARE(app.windowTitle(), QString("سكلفور"));
 }
 
 SKELVOR_TEST_MAIN(tst_MasterPage)
