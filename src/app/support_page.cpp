@@ -31,7 +31,8 @@ QColor textColor() {
     return isDarkMode ? QColor(0xFFF0F8FF) : QColor(0xFF102A43);
 }
 QColor hintColor() {
-    return isDarkMode ? QColor(0x99F0F8FF) : QColor(0x99102A43);
+    // fromRgba: QColor(QRgb) would drop the alpha and draw the hint like typed text.
+    return QColor::fromRgba(isDarkMode ? 0x99F0F8FF : 0x99102A43);
 }
 
 // A rounded, translucent panel behind the details and the request field.

@@ -65,6 +65,7 @@ private slots:
     void buttonsAreDisabledWhileSending();
     void cancelClosesThePage();
     void titleFollowsLanguage();
+    void hintIsFainterThanTypedText();
 
 private:
     std::unique_ptr<TempStore> m_store;
@@ -294,6 +295,19 @@ void tst_SupportPage::titleFollowsLanguage() {
     isEnglish = false;
     RebuildNotifier::instance()->rebuildPages();
     QCOMPARE(w.page->topBar()->title(), QString("الدعم الفني"));
+}
+
+void tst_SupportPage::hintIsFainterThanTypedText() {
+    PushedSupportPage w;
+    for (bool dark : {false, true}) {
+        isDarkMode = dark;
+        RebuildNotifier::instance()->forceRebuildWindow();
+        const QPalette p = w.page->messageField()->palette();
+        // An empty field must not look as if a request were already written in it.
+        QVERIFY(p.color(QPalette::PlaceholderText).alpha() < 255);
+        QCOMPARE(p.color(QPalette::PlaceholderText).rgb(), p.color(QPalette::Text).rgb());
+    }
+    isDarkMode = false;
 }
 
 SKELVOR_TEST_MAIN(tst_SupportPage)
