@@ -253,7 +253,8 @@ void FirstTimeDialog::rebuild() {
     for (auto* l : std::as_const(m_texts))
         setColor(l, QPalette::WindowText, textColor());
     if (m_link) {
-        const QColor linkColor = isDarkMode ? QColor(0xFF81D4FA) : QColor(0xFF406DFF);
+        const QColor linkColor =
+            isDarkMode ? QColor::fromRgba(MaterialColors::lightBlue) : QColor(0xFF406DFF);
         m_link->setText(QString("<a href=\"%1\" style=\"color:%2;\">%1</a>")
                             .arg(kN2yoAddress, linkColor.name()));
     }

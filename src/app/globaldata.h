@@ -31,6 +31,7 @@ inline constexpr QRgb blue100 = 0xFFBBDEFB;
 inline constexpr QRgb blue300 = 0xFF64B5F6;
 inline constexpr QRgb blue700 = 0xFF1976D2;
 inline constexpr QRgb grey700 = 0xFF616161;
+inline constexpr QRgb lightBlue = 0xFF03A9F4;
 } // namespace MaterialColors
 
 // A text style: a font and the colour it is drawn in.

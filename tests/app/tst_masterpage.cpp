@@ -33,6 +33,7 @@ private slots:
     void noDialogWhenWrapperGoneBeforeDelay();
     void failingWriteStillClosesTheDialog();
     void n2yoLinkOpensOnlyWhenItCan();
+    void firstTimeDialogColoursFollowTheScheme();
     void secondInstanceIsRefused();
     void startUpReadsTheSchemeQuietly_data();
     void startUpReadsTheSchemeQuietly();
@@ -212,6 +213,30 @@ void tst_MasterPage::n2yoLinkOpensOnlyWhenItCan() {
     launcher.canOpen = true;
     FirstTimeDialog::_launchURL();
     QCOMPARE(launcher.launched, QList<QUrl>{QUrl(FirstTimeDialog::kN2yoAddress)});
+}
+
+void tst_MasterPage::firstTimeDialogColoursFollowTheScheme() {
+    TempStore store;
+    QWidget window;
+    window.resize(1000, 800);
+    window.show();
+    QPointer<FirstTimeDialog> dialog = FirstTimeDialog::show(&window);
+    QLabel* welcome = nullptr;
+    for (QLabel* l : dialog->findChildren<QLabel*>())
+        if (l->text() == "Welcome to Skelvor!")
+            welcome = l;
+    QVERIFY(welcome);
+    for (bool dark : {false, true, false}) {
+        isDarkMode = dark;
+        RebuildNotifier::instance()->forceRebuildWindow();
+        QCOMPARE(welcome->palette().color(QPalette::WindowText),
+                 dark ? QColor(0xFFF0F8FF) : QColor(Qt::black));
+        // The link: material light blue in the dark scheme, 0xFF406DFF in the light one.
+        const QString link = dialog->linkLabel()->text();
+        QVERIFY2(link.contains(dark ? "#03a9f4" : "#406dff"), qPrintable(link));
+        QVERIFY(link.contains(">https://www.n2yo.com</a>"));
+    }
+    dialog->gotItButton()->click();
 }
 
 void tst_MasterPage::secondInstanceIsRefused() {
