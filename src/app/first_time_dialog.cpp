@@ -192,6 +192,16 @@ FirstTimeDialog::FirstTimeDialog(QWidget* parent) : QDialog(parent) {
     col->addWidget(m_button);
     col->addStretch(1);
 
+    // Tall enough for the whole content, button included, where the window leaves room; the
+    // content scrolls only when it must.
+    const int contentWidth = width() - outer->contentsMargins().left() -
+                             outer->contentsMargins().right();
+    int wanted = col->hasHeightForWidth() ? col->totalHeightForWidth(contentWidth)
+                                          : col->totalSizeHint().height();
+    wanted += outer->contentsMargins().top() + outer->contentsMargins().bottom() + 2;
+    const int room = parent ? parent->height() - 40 : 720;
+    resize(width(), qBound(360, wanted, qMax(360, room)));
+
     connect(RebuildNotifier::instance(), &RebuildNotifier::pagesRebuild, this,
             &FirstTimeDialog::rebuild);
     rebuild();

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -34,6 +35,7 @@ private slots:
     void failingWriteStillClosesTheDialog();
     void n2yoLinkOpensOnlyWhenItCan();
     void firstTimeDialogColoursFollowTheScheme();
+    void firstTimeDialogShowsItsButtonWithoutScrolling();
     void secondInstanceIsRefused();
     void startUpReadsTheSchemeQuietly_data();
     void startUpReadsTheSchemeQuietly();
@@ -237,6 +239,26 @@ void tst_MasterPage::firstTimeDialogColoursFollowTheScheme() {
         QVERIFY(link.contains(">https://www.n2yo.com</a>"));
     }
     dialog->gotItButton()->click();
+}
+
+void tst_MasterPage::firstTimeDialogShowsItsButtonWithoutScrolling() {
+    TempStore store;
+    QWidget window;
+    window.resize(1100, 780);
+    window.show();
+    QPointer<FirstTimeDialog> dialog = FirstTimeDialog::show(&window);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    auto* scroll = dialog->findChild<QScrollArea*>();
+    QVERIFY(scroll);
+    QPushButton* button = dialog->gotItButton();
+    // A window with room for it shows the whole dialog, its only way out included.
+    const QRect inViewport(button->mapTo(scroll->viewport(), QPoint()), button->size());
+    QVERIFY2(scroll->viewport()->rect().contains(inViewport),
+             qPrintable(QString("button ends at %1 of %2")
+                            .arg(inViewport.bottom())
+                            .arg(scroll->viewport()->height())));
+    QVERIFY(dialog->height() <= window.height());
+    button->click();
 }
 
 void tst_MasterPage::secondInstanceIsRefused() {
