@@ -8,6 +8,7 @@
 #include "platform/rebuild_notifier.h"
 #include "platform/uri_launcher.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -306,8 +307,11 @@ void FirstTimeDialog::setNotFirstTime() {
 
 void FirstTimeDialog::_launchURL() {
     const QUrl url(kN2yoAddress);
-    if (UriLauncher::instance()->canLaunch(url))
-        UriLauncher::instance()->launch(url);
+    // The desktop is asked without waiting on it; the answer arrives on the event loop.
+    UriLauncher::instance()->canLaunchAsync(url, qApp, [url](bool canOpen) {
+        if (canOpen)
+            UriLauncher::instance()->launch(url);
+    });
 }
 
 void FirstTimeDialog::onGotIt() {

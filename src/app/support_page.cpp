@@ -210,36 +210,45 @@ void SupportPage::_sendSupportRequest() {
     _messageController->clearFocus();
     _isSending = true;
     applySendingState();
-    // The hand-over runs on the next turn of the event loop, so the disabled buttons and the
-    // indicator are drawn before the desktop is asked about its e-mail program.
-    QTimer::singleShot(0, this, [this, request] { handOver(request); });
+    handOver(request);
 }
 
 void SupportPage::handOver(const QString& request) {
-    try {
-        const QString body =
-            buildRequestBody(request, _userEmail, _userCallsign, _getCurrentUTCDateTime());
-        const QUrl link =
-            QUrl::fromEncoded(buildMailtoLink(QStringLiteral(SKELVOR_SUPPORT_EMAIL), body).toUtf8(),
-                              QUrl::StrictMode);
-        if (!link.isValid())
-            throw std::runtime_error(link.errorString().toStdString());
-        UriLauncher* launcher = UriLauncher::instance();
-        // Only an e-mail program that really took the link counts as a success.
-        const bool opened = launcher->canLaunch(link) && launcher->launch(link);
-        _isSending = false;
-        applySendingState();
-        if (!opened) {
-            _showSnackBar("Could not open email app");
-            return;
-        }
-        _showSnackBar("Opening email app...");
-        QTimer::singleShot(1000, this, &SupportPage::closePage);
-    } catch (const std::exception& e) {
+    const auto fail = [this](const std::exception& e) {
         _isSending = false;
         applySendingState();
         _showSnackBar("Error: " + QString::fromUtf8(e.what()));
+    };
+    QUrl link;
+    try {
+        const QString body =
+            buildRequestBody(request, _userEmail, _userCallsign, _getCurrentUTCDateTime());
+        link = QUrl::fromEncoded(
+            buildMailtoLink(QStringLiteral(SKELVOR_SUPPORT_EMAIL), body).toUtf8(), QUrl::StrictMode);
+        if (!link.isValid())
+            throw std::runtime_error(link.errorString().toStdString());
+    } catch (const std::exception& e) {
+        fail(e);
+        return;
     }
+    // The desktop is asked without waiting on it; "Send" stays disabled until it answers, and a
+    // page closed meanwhile gets no answer.
+    UriLauncher::instance()->canLaunchAsync(link, this, [this, link, fail](bool canOpen) {
+        try {
+            // Only an e-mail program that really took the link counts as a success.
+            const bool opened = canOpen && UriLauncher::instance()->launch(link);
+            _isSending = false;
+            applySendingState();
+            if (!opened) {
+                _showSnackBar("Could not open email app");
+                return;
+            }
+            _showSnackBar("Opening email app...");
+            QTimer::singleShot(1000, this, &SupportPage::closePage);
+        } catch (const std::exception& e) {
+            fail(e);
+        }
+    });
 }
 
 void SupportPage::closePage() {

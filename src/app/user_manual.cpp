@@ -219,15 +219,17 @@ void UserManualPage::copyToTemporaryFolder() {
 void UserManualPage::openPdfInSystemViewer() {
     if (!_localPdfPath)
         return;
-    try {
-        const QUrl url = QUrl::fromLocalFile(*_localPdfPath);
-        UriLauncher* launcher = UriLauncher::instance();
-        // A viewer that refuses the file is a failure too, not a silent success.
-        if (!launcher->canLaunch(url) || !launcher->launch(url))
-            showMessage("Unable to open PDF", false);
-    } catch (const std::exception& e) {
-        showMessage("Error opening PDF: " + QString::fromUtf8(e.what()), false);
-    }
+    const QUrl url = QUrl::fromLocalFile(*_localPdfPath);
+    // The desktop is asked without waiting on it; a page closed meanwhile gets no answer.
+    UriLauncher::instance()->canLaunchAsync(url, this, [this, url](bool canOpen) {
+        try {
+            // A viewer that refuses the file is a failure too, not a silent success.
+            if (!canOpen || !UriLauncher::instance()->launch(url))
+                showMessage("Unable to open PDF", false);
+        } catch (const std::exception& e) {
+            showMessage("Error opening PDF: " + QString::fromUtf8(e.what()), false);
+        }
+    });
 }
 
 void UserManualPage::downloadPdfToDownloads() {

@@ -211,10 +211,11 @@ void tst_MasterPage::n2yoLinkOpensOnlyWhenItCan() {
     launcher.canOpen = false;
     FirstTimeDialog::_launchURL();
     QCOMPARE(launcher.asked.size(), 1);
+    QCoreApplication::processEvents(); // the answer
     QVERIFY(launcher.launched.isEmpty());
     launcher.canOpen = true;
     FirstTimeDialog::_launchURL();
-    QCOMPARE(launcher.launched, QList<QUrl>{QUrl(FirstTimeDialog::kN2yoAddress)});
+    QTRY_COMPARE(launcher.launched, QList<QUrl>{QUrl(FirstTimeDialog::kN2yoAddress)});
 }
 
 void tst_MasterPage::firstTimeDialogColoursFollowTheScheme() {

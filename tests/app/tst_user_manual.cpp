@@ -156,7 +156,8 @@ void tst_UserManualPage::openHandsTheCopyToTheViewer() {
     QVERIFY(m_launcher->asked.isEmpty());
     QTRY_VERIFY(w.page->localPdfPath().has_value());
     QTest::mouseClick(w.page->openButton(), Qt::LeftButton);
-    QCOMPARE(m_launcher->launched, QList<QUrl>({QUrl::fromLocalFile(*w.page->localPdfPath())}));
+    QTRY_COMPARE(m_launcher->launched,
+                 QList<QUrl>({QUrl::fromLocalFile(*w.page->localPdfPath())}));
     QVERIFY(!w.bar());
 }
 
@@ -175,7 +176,7 @@ void tst_UserManualPage::openFailuresAreShownInRed() {
     PushedManualPage w;
     QTRY_VERIFY(w.page->localPdfPath().has_value());
     w.page->openPdfInSystemViewer();
-    QVERIFY(w.bar());
+    QTRY_VERIFY(w.bar());
     QCOMPARE(w.bar()->text(), QString("Unable to open PDF"));
     QCOMPARE(w.bar()->options().background, kRed);
     QCOMPARE(w.bar()->options().durationMs, SnackBarOptions::kDefaultDurationMs);
