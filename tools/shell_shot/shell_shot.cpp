@@ -1,10 +1,13 @@
-// usage: shell_shot out.png [--arabic] [--dark] [--tab N] [--wait MS]
+// usage: shell_shot out.png [--arabic] [--dark] [--tab N] [--page support|manual] [--wait MS]
 // Starts the window as the application does, applies the choices as a user would (the flag
 // button, the tab), waits, and saves what the window shows, dialogs included.
 #include "app/globaldata.h"
 #include "app/main.h"
 #include "app/masterpage.h"
 #include "app/myapp.h"
+#include "app/support_page.h"
+#include "app/user_manual.h"
+#include "platform/navigator.h"
 #include "platform/rebuild_notifier.h"
 
 #include <QApplication>
@@ -32,6 +35,13 @@ int main(int argc, char** argv) {
         root.masterPage()->languageButton()->click();
     if (int i = args.indexOf("--tab"); i > 0 && i + 1 < args.size())
         root.masterPage()->selectTab(args[i + 1].toInt());
+    if (int i = args.indexOf("--page"); i > 0 && i + 1 < args.size()) {
+        // The secondary pages, pushed as the About page's links push them.
+        if (args[i + 1] == "support")
+            root.navigator()->push(new SupportPage);
+        else if (args[i + 1] == "manual")
+            root.navigator()->push(new UserManualPage);
+    }
     QTimer::singleShot(wait, [&] {
         QImage image(root.size(), QImage::Format_ARGB32);
         image.fill(Qt::black);
