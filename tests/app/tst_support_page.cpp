@@ -291,10 +291,18 @@ void tst_SupportPage::cancelClosesThePage() {
 
 void tst_SupportPage::titleFollowsLanguage() {
     PushedSupportPage w;
+    QTRY_VERIFY(w.loaded());
     QCOMPARE(w.page->topBar()->title(), QString("Support Page"));
+    w.page->messageField()->setPlainText("Half a request");
     isEnglish = false;
     RebuildNotifier::instance()->rebuildPages();
     QCOMPARE(w.page->topBar()->title(), QString("الدعم الفني"));
+    // A rebuild, of the language or of the whole window, keeps what the user typed.
+    isDarkMode = true;
+    RebuildNotifier::instance()->forceRebuildWindow();
+    QCOMPARE(w.page->messageField()->toPlainText(), QString("Half a request"));
+    QCOMPARE(w.page->detailValues().size(), 3);
+    isDarkMode = false;
 }
 
 void tst_SupportPage::hintIsFainterThanTypedText() {
