@@ -349,4 +349,7 @@ void SupportPage::rebuild() {
     refreshDetails();
     applySendingState();
     m_body->setCurrentIndex(_isLoadingData ? 0 : 1);
+    // The ground's gradient, too, follows the scheme: repaint all of it, not only the restyled
+    // widgets' strips.
+    update();
 }

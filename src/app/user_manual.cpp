@@ -281,4 +281,6 @@ void UserManualPage::applyView() {
     m_card->update();
 
     m_body->setCurrentIndex(_localPdfPath ? 1 : 0);
+    // The ground's gradient follows the scheme as well.
+    update();
 }

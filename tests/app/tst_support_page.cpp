@@ -9,6 +9,7 @@
 #include "support/temp_store.h"
 #include "support/test_main.h"
 
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -66,6 +67,7 @@ private slots:
     void cancelClosesThePage();
     void titleFollowsLanguage();
     void hintIsFainterThanTypedText();
+    void schemeChangeRepaintsTheWholeGround();
 
 private:
     std::unique_ptr<TempStore> m_store;
@@ -315,6 +317,34 @@ void tst_SupportPage::hintIsFainterThanTypedText() {
         QVERIFY(p.color(QPalette::PlaceholderText).alpha() < 255);
         QCOMPARE(p.color(QPalette::PlaceholderText).rgb(), p.color(QPalette::Text).rgb());
     }
+    isDarkMode = false;
+}
+
+namespace {
+// Collects the area that a widget repaints.
+struct PaintRecorder : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+} // namespace
+
+void tst_SupportPage::schemeChangeRepaintsTheWholeGround() {
+    PushedSupportPage w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.host));
+    QTRY_VERIFY(w.loaded());
+    auto* ground = w.page->findChild<Background*>();
+    QVERIFY(ground);
+    QTest::qWait(200);
+    PaintRecorder recorder;
+    ground->installEventFilter(&recorder);
+    isDarkMode = true;
+    RebuildNotifier::instance()->forceRebuildWindow();
+    // Not only the strips under the restyled widgets: the whole gradient changes colour.
+    QTRY_VERIFY((QRegion(ground->rect()) - recorder.painted).isEmpty());
     isDarkMode = false;
 }
 
