@@ -1,0 +1,512 @@
+#include "vector_layer_renderer.h"
+
+#include "platform/map/web_mercator.h"
+
+#include <QHash>
+#include <QLineF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Shapes are clipped to the drawn area grown by this much, so the clip's own edges (and the
+// strokes along them) stay out of sight.
+constexpr double kGuard = 64.0;
+// Points closer than this (in device pixels) to the previous kept one are dropped.
+constexpr double kTolerance = 0.5;
+// No view shows more copies of the world than this (zoom 0.5 in a very wide window).
+constexpr int kMaxCopies = 64;
+
+struct Box {
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    void add(double x, double y) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+};
+
+// The copies k of a shape (shifted by k worlds) that can reach the visible box, both in units.
+bool copyRange(const QRectF& bounds, double pad, const Box& visible, int& k0, int& k1) {
+    if (bounds.bottom() + pad < visible.y0 || bounds.top() - pad > visible.y1)
+        return false;
+    k0 = static_cast<int>(std::ceil(visible.x0 - bounds.right() - pad));
+    k1 = static_cast<int>(std::floor(visible.x1 - bounds.left() + pad));
+    if (k1 - k0 >= kMaxCopies)
+        k1 = k0 + kMaxCopies - 1;
+    return k0 <= k1;
+}
+
+template <typename Inside, typename Cross>
+void clipPass(const std::vector<QPointF>& in, std::vector<QPointF>& out, Inside inside,
+              Cross cross) {
+    out.clear();
+    if (in.empty())
+        return;
+    QPointF prev = in.back();
+    bool prevIn = inside(prev);
+    for (const QPointF& p : in) {
+        const bool pIn = inside(p);
+        if (pIn) {
+            if (!prevIn)
+                out.push_back(cross(prev, p));
+            out.push_back(p);
+        } else if (prevIn) {
+            out.push_back(cross(prev, p));
+        }
+        prev = p;
+        prevIn = pIn;
+    }
+}
+
+// Sutherland-Hodgman against an axis-parallel rectangle; `io` holds the polygon in and out.
+void clipPolygon(std::vector<QPointF>& io, std::vector<QPointF>& tmp, const QRectF& r) {
+    const double l = r.left(), t = r.top(), rr = r.right(), b = r.bottom();
+    auto atX = [](double x) {
+        return [x](const QPointF& a, const QPointF& c) {
+            const double s = (x - a.x()) / (c.x() - a.x());
+            return QPointF(x, a.y() + s * (c.y() - a.y()));
+        };
+    };
+    auto atY = [](double y) {
+        return [y](const QPointF& a, const QPointF& c) {
+            const double s = (y - a.y()) / (c.y() - a.y());
+            return QPointF(a.x() + s * (c.x() - a.x()), y);
+        };
+    };
+    clipPass(io, tmp, [l](const QPointF& p) { return p.x() >= l; }, atX(l));
+    clipPass(tmp, io, [rr](const QPointF& p) { return p.x() <= rr; }, atX(rr));
+    clipPass(io, tmp, [t](const QPointF& p) { return p.y() >= t; }, atY(t));
+    clipPass(tmp, io, [b](const QPointF& p) { return p.y() <= b; }, atY(b));
+}
+
+// Liang-Barsky: the part of segment a-b inside r, as parameters 0 <= t0 <= t1 <= 1.
+bool clipSegment(const QPointF& a, const QPointF& b, const QRectF& r, double& t0, double& t1) {
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    t0 = 0.0;
+    t1 = 1.0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(),
+                         r.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0)
+                return false;
+            continue;
+        }
+        const double s = q[i] / p[i];
+        if (p[i] < 0.0) {
+            if (s > t1)
+                return false;
+            t0 = std::max(t0, s);
+        } else {
+            if (s < t0)
+                return false;
+            t1 = std::min(t1, s);
+        }
+    }
+    return true;
+}
+
+bool inside(const QRectF& r, const Box& b) {
+    return b.x0 >= r.left() && b.x1 <= r.right() && b.y0 >= r.top() && b.y1 <= r.bottom();
+}
+
+} // namespace
+
+struct VectorLayerRenderer::Frame {
+    QPainter* painter = nullptr;
+    double world = 1.0;
+    double cx = 0, cy = 0, hw = 0, hh = 0, cs = 1, sn = 0;
+    QRectF area, guard;
+    Box visibleUnits; // the guarded area in world units
+    double tol2 = 0.25;
+    std::vector<QPointF> pts, tmp, piece;
+    std::vector<QLineF> lines;
+
+    QPointF toScreen(double wx, double wy) const {
+        const double dx = wx - cx, dy = wy - cy;
+        return {hw + cs * dx - sn * dy, hh + sn * dx + cs * dy};
+    }
+
+    // Appends the points, shifted by `shift` worlds, in view coordinates, thinned to the
+    // tolerance; `box` grows over what was appended. The last point is always kept.
+    void append(const std::vector<QPointF>& unit, double shift, Box& box) {
+        const size_t n = unit.size();
+        for (size_t i = 0; i < n; ++i) {
+            const QPointF s = toScreen((unit[i].x() + shift) * world, unit[i].y() * world);
+            box.add(s.x(), s.y());
+            if (!pts.empty()) {
+                const double dx = s.x() - pts.back().x(), dy = s.y() - pts.back().y();
+                if (dx * dx + dy * dy < tol2) {
+                    if (i + 1 == n && pts.size() > 1)
+                        pts.back() = s;
+                    continue;
+                }
+            }
+            pts.push_back(s);
+        }
+    }
+
+    void flushLines() {
+        if (!lines.empty())
+            painter->drawLines(lines.data(), static_cast<int>(lines.size()));
+        lines.clear();
+    }
+};
+
+int VectorLayerRenderer::marginFor(const QSizeF& viewSize) {
+    const double side = std::max(viewSize.width(), viewSize.height());
+    return static_cast<int>(std::clamp(std::round(side * 0.15), 32.0, 256.0));
+}
+
+VectorLayerRenderer::ShapePtr VectorLayerRenderer::makeShape(const QList<LatLng>& points,
+                                                             bool ring) {
+    std::vector<LatLng> p;
+    p.reserve(points.size());
+    for (const LatLng& q : points)
+        if (std::isfinite(q.latitude) && std::isfinite(q.longitude))
+            p.push_back(q);
+    if (p.size() < 2)
+        return nullptr;
+    auto shape = std::make_shared<Shape>();
+    shape->source = points;
+    const size_t n = p.size();
+    if (ring && n >= 3) {
+        // A ring takes the short way between neighbours, so one given in wrapped longitudes
+        // draws like one that runs on past 180. Winding once around the globe makes it a cap.
+        double given = p[0].longitude;
+        for (size_t i = 1; i < n; ++i) {
+            double d = p[i].longitude - given;
+            d -= 360.0 * std::round(d / 360.0);
+            given = p[i].longitude;
+            p[i].longitude = p[i - 1].longitude + d;
+        }
+        double closing = p[0].longitude - given;
+        closing -= 360.0 * std::round(closing / 360.0);
+        const double total = p[n - 1].longitude - p[0].longitude + closing;
+        if (std::abs(total) > 180.0) {
+            shape->winding = total > 0 ? 1 : -1;
+            double minLat = 90, maxLat = -90;
+            for (const LatLng& q : p) {
+                minLat = std::min(minLat, q.latitude);
+                maxLat = std::max(maxLat, q.latitude);
+            }
+            // The ring parts the globe in two; the cap is the part with the nearer pole.
+            shape->pole = (90.0 - maxLat) <= (minLat + 90.0) ? 1 : -1;
+        }
+    }
+    shape->unit.reserve(n);
+    Box box;
+    for (const LatLng& q : p) {
+        const QPointF u = WebMercator::project(q);
+        shape->unit.push_back(u);
+        box.add(u.x(), u.y());
+    }
+    shape->bounds = QRectF(QPointF(box.x0, box.y0), QPointF(box.x1, box.y1));
+    return shape;
+}
+
+bool VectorLayerRenderer::setLayers(const std::vector<MapLayer>& layers) {
+    std::vector<const MapLayer*> incoming;
+    for (const MapLayer& l : layers)
+        if (!std::holds_alternative<TileLayer>(l))
+            incoming.push_back(&l);
+    bool same = incoming.size() == m_layers.size();
+    for (size_t i = 0; same && i < incoming.size(); ++i)
+        same = *incoming[i] == m_layers[i].data;
+    if (same) {
+        // Nothing drawn changes, but what a tap does may.
+        for (size_t i = 0; i < incoming.size(); ++i)
+            m_layers[i].data = *incoming[i];
+        return false;
+    }
+
+    QHash<const LatLng*, ShapePtr> oldLines, oldRings;
+    for (const Layer& l : m_layers)
+        for (const ShapePtr& s : l.shapes)
+            if (s)
+                (std::holds_alternative<PolygonLayer>(l.data) ? oldRings : oldLines)
+                    .insert(s->source.constData(), s);
+    auto shapeFor = [](QHash<const LatLng*, ShapePtr>& old, const QList<LatLng>& points,
+                       bool ring) {
+        const ShapePtr known = points.isEmpty() ? nullptr : old.value(points.constData());
+        if (known && known->source.size() == points.size())
+            return known;
+        return makeShape(points, ring);
+    };
+
+    std::vector<Layer> next;
+    next.reserve(incoming.size());
+    for (const MapLayer* in : incoming) {
+        Layer layer{*in, {}};
+        if (const auto* lines = std::get_if<PolylineLayer>(in)) {
+            for (const MapPolyline& pl : lines->polylines)
+                layer.shapes.push_back(shapeFor(oldLines, pl.points, false));
+        } else if (const auto* polygons = std::get_if<PolygonLayer>(in)) {
+            for (const MapPolygon& pg : polygons->polygons)
+                layer.shapes.push_back(shapeFor(oldRings, pg.points, true));
+        }
+        next.push_back(std::move(layer));
+    }
+    m_layers = std::move(next);
+    m_dirty = true;
+    return true;
+}
+
+void VectorLayerRenderer::draw(QPainter& painter, const MapCamera& camera,
+                               const QRectF& area) const {
+    Frame f;
+    f.painter = &painter;
+    f.world = camera.worldSize();
+    const QPointF c = camera.centerPixel();
+    f.cx = c.x();
+    f.cy = c.y();
+    f.hw = camera.size().width() / 2.0;
+    f.hh = camera.size().height() / 2.0;
+    const double a = camera.rotation() * M_PI / 180.0;
+    f.cs = std::cos(a);
+    f.sn = std::sin(a);
+    f.area = area;
+    f.guard = area.adjusted(-kGuard, -kGuard, kGuard, kGuard);
+    const QPointF corners[] = {f.guard.topLeft(), f.guard.topRight(), f.guard.bottomLeft(),
+                               f.guard.bottomRight()};
+    for (const QPointF& corner : corners) {
+        const QPointF w = camera.screenToWorldPixel(corner) / f.world;
+        f.visibleUnits.add(w.x(), w.y());
+    }
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const double tol = kTolerance / std::max(1.0, dpr);
+    f.tol2 = tol * tol;
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (const Layer& layer : m_layers) {
+        if (const auto* lines = std::get_if<PolylineLayer>(&layer.data))
+            drawPolylines(f, *lines, layer.shapes);
+        else if (const auto* polygons = std::get_if<PolygonLayer>(&layer.data))
+            drawPolygons(f, *polygons, layer.shapes);
+        else if (const auto* markers = std::get_if<MarkerLayer>(&layer.data))
+            drawMarkers(f, *markers);
+    }
+    painter.restore();
+}
+
+void VectorLayerRenderer::drawPolylines(Frame& f, const PolylineLayer& layer,
+                                        const std::vector<ShapePtr>& shapes) const {
+    QPen current;
+    bool havePen = false;
+    for (qsizetype i = 0; i < layer.polylines.size(); ++i) {
+        const MapPolyline& line = layer.polylines.at(i);
+        const Shape* shape = shapes[i].get();
+        if (!shape || line.color.alpha() == 0 || !(line.width > 0))
+            continue;
+        int k0, k1;
+        if (!copyRange(shape->bounds, line.width / f.world, f.visibleUnits, k0, k1))
+            continue;
+        const QPen pen(line.color, line.width, Qt::SolidLine, line.cap, line.join);
+        if (!havePen || pen != current) {
+            f.flushLines();
+            f.painter->setPen(pen);
+            current = pen;
+            havePen = true;
+        }
+        for (int k = k0; k <= k1; ++k) {
+            f.pts.clear();
+            Box box;
+            f.append(shape->unit, k, box);
+            if (f.pts.size() < 2)
+                continue;
+            if (inside(f.guard, box)) {
+                if (f.pts.size() == 2)
+                    f.lines.emplace_back(f.pts[0], f.pts[1]);
+                else
+                    f.painter->drawPolyline(f.pts.data(), static_cast<int>(f.pts.size()));
+                continue;
+            }
+            // Cut into the pieces that cross the guarded area.
+            auto flushPiece = [&f] {
+                if (f.piece.size() == 2)
+                    f.lines.emplace_back(f.piece[0], f.piece[1]);
+                else if (f.piece.size() > 2)
+                    f.painter->drawPolyline(f.piece.data(), static_cast<int>(f.piece.size()));
+                f.piece.clear();
+            };
+            bool open = false;
+            for (size_t j = 0; j + 1 < f.pts.size(); ++j) {
+                const QPointF& p = f.pts[j];
+                const QPointF& q = f.pts[j + 1];
+                double t0, t1;
+                if (!clipSegment(p, q, f.guard, t0, t1)) {
+                    flushPiece();
+                    open = false;
+                    continue;
+                }
+                const QPointF a = p + (q - p) * t0;
+                const QPointF b = p + (q - p) * t1;
+                if (!open || t0 > 0.0) {
+                    flushPiece();
+                    f.piece.push_back(a);
+                }
+                f.piece.push_back(b);
+                open = t1 >= 1.0;
+            }
+            flushPiece();
+        }
+    }
+    f.flushLines();
+}
+
+void VectorLayerRenderer::drawPolygons(Frame& f, const PolygonLayer& layer,
+                                       const std::vector<ShapePtr>& shapes) const {
+    for (qsizetype i = 0; i < layer.polygons.size(); ++i) {
+        const MapPolygon& polygon = layer.polygons.at(i);
+        const Shape* shape = shapes[i].get();
+        if (!shape || shape->unit.size() < 3)
+            continue;
+        const bool fill = polygon.fillColor.alpha() > 0;
+        const bool border = polygon.borderWidth > 0 && polygon.borderColor.alpha() > 0;
+        if (!fill && !border)
+            continue;
+        f.painter->setPen(border ? QPen(polygon.borderColor, polygon.borderWidth, Qt::SolidLine,
+                                        Qt::RoundCap, Qt::RoundJoin)
+                                 : QPen(Qt::NoPen));
+        f.painter->setBrush(fill ? QBrush(polygon.fillColor) : QBrush(Qt::NoBrush));
+        const double pad = (border ? polygon.borderWidth : 0.0) / f.world;
+
+        auto drawClipped = [&f](const Box& box) {
+            if (!inside(f.guard, box))
+                clipPolygon(f.pts, f.tmp, f.guard);
+            if (f.pts.size() >= 3)
+                f.painter->drawPolygon(f.pts.data(), static_cast<int>(f.pts.size()),
+                                       Qt::WindingFill);
+        };
+
+        if (shape->pole == 0) {
+            int k0, k1;
+            if (!copyRange(shape->bounds, pad, f.visibleUnits, k0, k1))
+                continue;
+            for (int k = k0; k <= k1; ++k) {
+                f.pts.clear();
+                Box box;
+                f.append(shape->unit, k, box);
+                drawClipped(box);
+            }
+            continue;
+        }
+
+        // A cap: the ring repeated once per world into one chain that runs past the visible
+        // area on both sides, closed over the pole beyond it. Drawn as one shape, copies meet
+        // without seams.
+        const QRectF& b = shape->bounds;
+        const Box& v = f.visibleUnits;
+        if (shape->pole > 0 ? b.bottom() + pad < v.y0 : b.top() - pad > v.y1)
+            continue;
+        const int w = shape->winding;
+        int k0, k1;
+        if (w > 0) {
+            k0 = static_cast<int>(std::ceil(v.x0 - 1.0 - b.right()));
+            k1 = static_cast<int>(std::floor(v.x1 + 1.0 - b.left()));
+        } else {
+            k0 = static_cast<int>(std::ceil(b.left() - v.x1 - 1.0));
+            k1 = static_cast<int>(std::floor(b.right() - v.x0 + 1.0));
+        }
+        if (k1 - k0 >= kMaxCopies + 2)
+            k1 = k0 + kMaxCopies + 1;
+        f.pts.clear();
+        Box box;
+        for (int k = k0; k <= k1; ++k)
+            f.append(shape->unit, static_cast<double>(k) * w, box);
+        const double firstX = (shape->unit.front().x() + static_cast<double>(k0) * w) * f.world;
+        const double lastX = (shape->unit.back().x() + static_cast<double>(k1) * w) * f.world;
+        const double capY = shape->pole > 0 ? std::min(v.y0, b.top()) * f.world - kGuard
+                                            : std::max(v.y1, b.bottom()) * f.world + kGuard;
+        for (const QPointF& p : {f.toScreen(lastX, capY), f.toScreen(firstX, capY)}) {
+            f.pts.push_back(p);
+            box.add(p.x(), p.y());
+        }
+        drawClipped(box);
+    }
+}
+
+void VectorLayerRenderer::drawMarkers(Frame& f, const MarkerLayer& layer) const {
+    for (const MapMarker& marker : layer.markers) {
+        if (!marker.painter || marker.size.isEmpty() || !std::isfinite(marker.point.latitude) ||
+            !std::isfinite(marker.point.longitude))
+            continue;
+        const QPointF u = WebMercator::project(marker.point);
+        const double half = std::max(marker.size.width(), marker.size.height()) / f.world;
+        const QRectF bounds(u, QSizeF(0, 0));
+        int k0, k1;
+        if (!copyRange(bounds, half, f.visibleUnits, k0, k1))
+            continue;
+        for (int k = k0; k <= k1; ++k) {
+            const QPointF s = f.toScreen((u.x() + k) * f.world, u.y() * f.world);
+            const QRectF box(s.x() - marker.size.width() / 2.0, s.y() - marker.size.height() / 2.0,
+                             marker.size.width(), marker.size.height());
+            if (!box.intersects(f.area))
+                continue;
+            f.painter->save();
+            marker.painter(*f.painter, box);
+            f.painter->restore();
+        }
+    }
+}
+
+void VectorLayerRenderer::rebuild(const MapCamera& camera, qreal dpr) {
+    ++m_rebuilds;
+    m_dirty = false;
+    m_imageCamera = camera;
+    m_imageDpr = dpr;
+    const QSizeF size = camera.size();
+    if (size.isEmpty()) {
+        m_image = QImage();
+        return;
+    }
+    const int m = marginFor(size);
+    m_imageMargin = m;
+    const QSize px(static_cast<int>(std::ceil((size.width() + 2 * m) * dpr)),
+                   static_cast<int>(std::ceil((size.height() + 2 * m) * dpr)));
+    if (m_image.size() != px)
+        m_image = QImage(px, QImage::Format_ARGB32_Premultiplied);
+    m_image.setDevicePixelRatio(dpr);
+    m_image.fill(Qt::transparent);
+    QPainter p(&m_image);
+    p.translate(m, m);
+    draw(p, camera, QRectF(-m, -m, size.width() + 2 * m, size.height() + 2 * m));
+}
+
+void VectorLayerRenderer::paint(QPainter& painter, const MapCamera& camera, qreal dpr,
+                                bool gesture) {
+    if (m_layers.empty())
+        return;
+    const bool have = !m_image.isNull() && !m_dirty && m_imageDpr == dpr &&
+                      m_imageCamera.size() == camera.size();
+    if (!have || (!gesture && m_imageCamera != camera))
+        rebuild(camera, dpr);
+    if (m_image.isNull())
+        return;
+    const double m = m_imageMargin;
+    const QSizeF size = camera.size();
+    if (m_imageCamera == camera) {
+        painter.drawImage(QRectF(QPointF(0, 0), size), m_image,
+                          QRectF(m * dpr, m * dpr, size.width() * dpr, size.height() * dpr));
+        return;
+    }
+    // A gesture is under way: carry the image along with the map until it ends.
+    const double scale = camera.worldSize() / m_imageCamera.worldSize();
+    const double shift = std::round(camera.centerPixel().x() / camera.worldSize() -
+                                    m_imageCamera.centerPixel().x() / m_imageCamera.worldSize());
+    QTransform t = m_imageCamera.worldToScreen().inverted();
+    t *= QTransform::fromScale(scale, scale);
+    t *= QTransform::fromTranslate(shift * camera.worldSize(), 0);
+    t *= camera.worldToScreen();
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.setTransform(t, true);
+    painter.drawImage(QRectF(-m, -m, size.width() + 2 * m, size.height() + 2 * m), m_image);
+    painter.restore();
+}

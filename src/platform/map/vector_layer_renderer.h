@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/map/map_camera.h"
+#include "platform/map/map_layers.h"
+
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+
+#include <memory>
+#include <vector>
+
+// Draws a run of polyline, polygon and marker layers, and keeps the result as an image.
+//
+// Redrawing every line and fill each frame is far too slow for the loads the map carries (tens
+// of translucent rings of thousands of points), so the layers are drawn once into an image that
+// is rebuilt only when their data, the zoom, the rotation or the size change; while a gesture
+// runs, the old image is moved, scaled and turned into place instead. Points are projected once
+// per data change (and kept for point lists that come back unchanged), thinned to the screen's
+// resolution and clipped to the image, and every shape is drawn on each copy of the world in
+// view. A ring that winds around the globe becomes a cap over its pole.
+class VectorLayerRenderer {
+public:
+    VectorLayerRenderer() = default;
+
+    // Takes the layers to draw (tile layers are skipped). Answers whether anything they draw
+    // differs from before; the image is rebuilt only then.
+    bool setLayers(const std::vector<MapLayer>& layers);
+    bool isEmpty() const { return m_layers.empty(); }
+
+    // Paints onto `painter` (widget coordinates) for `camera`. The image is reused as it is when
+    // it was made for this view, and moved into place while `gesture` is true; otherwise it is
+    // rebuilt first.
+    void paint(QPainter& painter, const MapCamera& camera, qreal dpr, bool gesture);
+
+    // Draws the layers straight onto `painter`, whose coordinates are the view's, over `area`
+    // (which may reach past the view).
+    void draw(QPainter& painter, const MapCamera& camera, const QRectF& area) const;
+
+    // How far past the view, in logical pixels, the image reaches, so a pan shows drawn content.
+    static int marginFor(const QSizeF& viewSize);
+
+    int rebuildCount() const { return m_rebuilds; }
+
+private:
+    struct Shape {
+        QList<LatLng> source;      // keeps the shared point list, and so its identity
+        std::vector<QPointF> unit; // projected, 0..1 per world
+        QRectF bounds;             // of `unit`
+        int pole = 0;              // +1 a cap over the North Pole, -1 over the South Pole
+        int winding = 0;           // +1 / -1: the ring runs east / west once around the globe
+    };
+    using ShapePtr = std::shared_ptr<const Shape>;
+    struct Layer {
+        MapLayer data;
+        std::vector<ShapePtr> shapes; // one per polyline or polygon
+    };
+
+    struct Frame; // the view and the scratch buffers of one draw
+    void drawPolylines(Frame& f, const PolylineLayer& layer, const std::vector<ShapePtr>& shapes) const;
+    void drawPolygons(Frame& f, const PolygonLayer& layer, const std::vector<ShapePtr>& shapes) const;
+    void drawMarkers(Frame& f, const MarkerLayer& layer) const;
+    void rebuild(const MapCamera& camera, qreal dpr);
+
+    static ShapePtr makeShape(const QList<LatLng>& points, bool ring);
+
+    std::vector<Layer> m_layers;
+    QImage m_image;
+    MapCamera m_imageCamera;
+    qreal m_imageDpr = 0;
+    int m_imageMargin = 0;
+    bool m_dirty = true;
+    int m_rebuilds = 0;
+};

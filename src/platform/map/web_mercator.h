@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/map/geo_types.h"
+
+#include <QPointF>
+
+// Spherical Web Mercator (EPSG:3857) as the tile services use it: 256-pixel tiles, the world a
+// square of 256 * 2^zoom pixels with (0, 0) at 180 W on the northern edge.
+namespace WebMercator {
+
+inline constexpr double kTileSize = 256.0;
+// The latitude at which the square world ends (atan(sinh(pi))).
+inline constexpr double kMaxLatitude = 85.051128779806592;
+
+// Side of the world in pixels at a (real-valued) zoom.
+double worldSize(double zoom);
+
+// The point in "unit" coordinates: x = 0..1 from 180 W to 180 E (beyond for longitudes past
+// +-180), y = 0..1 from the northern to the southern edge of the world. Latitudes past the
+// world's edge keep projecting (a circle around a pole reaches them); the poles themselves are
+// held just short of infinity.
+QPointF project(const LatLng& point);
+LatLng unproject(const QPointF& unit);
+
+// The same in world pixels at a zoom.
+QPointF latLngToPixel(const LatLng& point, double zoom);
+LatLng pixelToLatLng(const QPointF& pixel, double zoom);
+
+// Brings a longitude into -180..180; values already inside are kept as they are (180 stays 180).
+double wrapLongitude(double longitude);
+
+} // namespace WebMercator
