@@ -219,10 +219,12 @@ bool MapView::moveAndRotate(const LatLng& center, double zoom, double degrees) {
         m_pressCamera = m_camera;
         m_pressPos = m_lastPos;
     }
+    if (!changed)
+        return false;
     update();
     if (m_laidOut)
         emitEvent(MapEvent::Type::Move, MapEvent::Source::Code);
-    return changed;
+    return true;
 }
 
 void MapView::emitEvent(MapEvent::Type type, MapEvent::Source source) {
