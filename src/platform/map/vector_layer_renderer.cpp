@@ -115,10 +115,120 @@ bool inside(const QRectF& r, const Box& b) {
     return b.x0 >= r.left() && b.x1 <= r.right() && b.y0 >= r.top() && b.y1 <= r.bottom();
 }
 
+// Douglas-Peucker: drops the points that lie within `tol2` (squared) of the line kept
+// around them. Curves of thousands of points keep a few dozen at the screen's resolution.
+void simplify(std::vector<QPointF>& pts, double tol2, std::vector<char>& keep,
+              std::vector<std::pair<int, int>>& stack) {
+    const int n = static_cast<int>(pts.size());
+    if (n < 4)
+        return;
+    keep.assign(n, 0);
+    keep[0] = keep[n - 1] = 1;
+    stack.clear();
+    stack.emplace_back(0, n - 1);
+    while (!stack.empty()) {
+        const auto [a, b] = stack.back();
+        stack.pop_back();
+        if (b - a < 2)
+            continue;
+        const QPointF& pa = pts[a];
+        const double dx = pts[b].x() - pa.x(), dy = pts[b].y() - pa.y();
+        const double len2 = dx * dx + dy * dy;
+        int best = -1;
+        double bestD = tol2;
+        for (int i = a + 1; i < b; ++i) {
+            const double px = pts[i].x() - pa.x(), py = pts[i].y() - pa.y();
+            double d2;
+            if (len2 > 0) {
+                const double cross = px * dy - py * dx;
+                d2 = cross * cross / len2;
+            } else {
+                d2 = px * px + py * py;
+            }
+            if (d2 > bestD) {
+                bestD = d2;
+                best = i;
+            }
+        }
+        if (best >= 0) {
+            keep[best] = 1;
+            stack.emplace_back(a, best);
+            stack.emplace_back(best, b);
+        }
+    }
+    int out = 0;
+    for (int i = 0; i < n; ++i)
+        if (keep[i])
+            pts[out++] = pts[i];
+    pts.resize(out);
+}
+
+// s * a + d * (255 - a) for each channel of two premultiplied pixels.
+inline quint32 interpolate(quint32 s, quint32 d, uint a) {
+    const uint b = 255 - a;
+    quint32 rb = (s & 0xff00ff) * a + (d & 0xff00ff) * b;
+    rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    quint32 ag = ((s >> 8) & 0xff00ff) * a + ((d >> 8) & 0xff00ff) * b;
+    ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return rb | ag;
+}
+
+// How much of pixel `cell` the interval a0..a1 covers, 0..255.
+uint overlap(double a0, double a1, int cell) {
+    const double c = std::clamp(std::min(a1, cell + 1.0) - std::max(a0, double(cell)), 0.0, 1.0);
+    return static_cast<uint>(c * 255.0 + 0.5);
+}
+
+// Fills an axis-parallel bar (device pixels) with a premultiplied colour, anti-aliased by how
+// much of each pixel it covers, as the Source composition would. Qt's rasterizer spends a
+// span on every scanline a vertical line crosses; a dense grid of meridians costs it tens of
+// milliseconds, this a fraction of that.
+void fillBar(QImage& image, const QRectF& r, QRgb premultiplied) {
+    const int c0 = std::max(0, static_cast<int>(std::floor(r.left())));
+    const int c1 = std::min(image.width() - 1, static_cast<int>(std::ceil(r.right())) - 1);
+    const int r0 = std::max(0, static_cast<int>(std::floor(r.top())));
+    const int r1 = std::min(image.height() - 1, static_cast<int>(std::ceil(r.bottom())) - 1);
+    if (c0 > c1 || r0 > r1)
+        return;
+    // Only the first and last column can be partly covered.
+    const uint first = overlap(r.left(), r.right(), c0);
+    const uint last = c1 > c0 ? overlap(r.left(), r.right(), c1) : first;
+    const int innerFrom = c0 + 1, innerTo = c1 - 1; // fully covered columns
+    const qsizetype stride = image.bytesPerLine() / 4;
+    auto* bits = reinterpret_cast<quint32*>(image.bits());
+    auto put = [premultiplied](quint32& px, uint a) {
+        if (a >= 255)
+            px = premultiplied;
+        else if (a > 0)
+            px = interpolate(premultiplied, px, a);
+    };
+    for (int y = r0; y <= r1; ++y) {
+        const uint cy = overlap(r.top(), r.bottom(), y);
+        if (cy == 0)
+            continue;
+        quint32* row = bits + y * stride;
+        put(row[c0], first * cy / 255);
+        if (c1 > c0)
+            put(row[c1], last * cy / 255);
+        if (innerTo < innerFrom)
+            continue;
+        if (cy >= 255) {
+            std::fill(row + innerFrom, row + innerTo + 1, premultiplied);
+            continue;
+        }
+        const quint32 faded = interpolate(premultiplied, 0, cy); // over nothing, the usual case
+        for (int x = innerFrom; x <= innerTo; ++x)
+            row[x] = row[x] ? interpolate(premultiplied, row[x], cy) : faded;
+    }
+}
+
 } // namespace
 
 struct VectorLayerRenderer::Frame {
     QPainter* painter = nullptr;
+    QImage* scratch = nullptr; // same size and pixel ratio as the target image, transparent
+    bool targetEmpty = false;  // nothing drawn into the target image yet
+    qreal dpr = 1.0;
     double world = 1.0;
     double cx = 0, cy = 0, hw = 0, hh = 0, cs = 1, sn = 0;
     QRectF area, guard;
@@ -126,6 +236,10 @@ struct VectorLayerRenderer::Frame {
     double tol2 = 0.25;
     std::vector<QPointF> pts, tmp, piece;
     std::vector<QLineF> lines;
+    std::vector<char> keep;
+    std::vector<std::pair<int, int>> stack;
+
+    void thin() { simplify(pts, tol2 * 0.36, keep, stack); }
 
     QPointF toScreen(double wx, double wy) const {
         const double dx = wx - cx, dy = wy - cy;
@@ -151,16 +265,59 @@ struct VectorLayerRenderer::Frame {
         }
     }
 
-    void flushLines() {
-        if (!lines.empty())
-            painter->drawLines(lines.data(), static_cast<int>(lines.size()));
-        lines.clear();
+    // Paints what `paint` draws in `colour`. Qt's raster engine hands every large batch of
+    // translucent spans to a thread pool and waits for it, which on a busy machine costs ten
+    // times the blending itself; opaque spans, and any drawn with the Source composition, it
+    // blends inline. So a translucent shape is drawn with Source into the empty scratch image
+    // and the touched rectangle laid over the target, which gives the same pixels.
+    template <typename Paint>
+    void paintIn(const QColor& colour, const Box& bounds, double pad, Paint&& paint) {
+        if (colour.alpha() == 255 || !scratch) {
+            paint(*painter, colour);
+            targetEmpty = false;
+            return;
+        }
+        if (targetEmpty) {
+            // Over nothing, Source gives the same pixels straight away.
+            painter->save();
+            painter->setCompositionMode(QPainter::CompositionMode_Source);
+            paint(*painter, colour);
+            painter->restore();
+            targetEmpty = false;
+            return;
+        }
+        const QRectF logical(QPointF(bounds.x0 - pad, bounds.y0 - pad),
+                             QPointF(bounds.x1 + pad, bounds.y1 + pad));
+        const QRectF mapped = painter->transform().mapRect(logical);
+        const QRect dirty = QRectF(mapped.topLeft() * dpr, mapped.size() * dpr)
+                                .toAlignedRect()
+                                .adjusted(-1, -1, 1, 1) &
+                            scratch->rect();
+        if (dirty.isEmpty())
+            return;
+        {
+            // Source blends inline whatever the alpha; in the empty scratch it lays the shape's
+            // own pixels, which are then laid over the image once.
+            QPainter p(scratch);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.setTransform(painter->transform());
+            paint(p, colour);
+        }
+        painter->save();
+        painter->resetTransform();
+        painter->drawImage(QRectF(QPointF(dirty.topLeft()) / dpr, QSizeF(dirty.size()) / dpr),
+                           *scratch, QRectF(dirty));
+        painter->restore();
+        for (int y = dirty.top(); y <= dirty.bottom(); ++y)
+            std::fill_n(reinterpret_cast<quint32*>(scratch->scanLine(y)) + dirty.left(),
+                        dirty.width(), 0u);
     }
 };
 
 int VectorLayerRenderer::marginFor(const QSizeF& viewSize) {
     const double side = std::max(viewSize.width(), viewSize.height());
-    return static_cast<int>(std::clamp(std::round(side * 0.15), 32.0, 256.0));
+    return static_cast<int>(std::clamp(std::round(side * 0.05), 32.0, 256.0));
 }
 
 VectorLayerRenderer::ShapePtr VectorLayerRenderer::makeShape(const QList<LatLng>& points,
@@ -199,13 +356,11 @@ VectorLayerRenderer::ShapePtr VectorLayerRenderer::makeShape(const QList<LatLng>
             shape->pole = (90.0 - maxLat) <= (minLat + 90.0) ? 1 : -1;
         }
     }
-    shape->unit.reserve(n);
+    shape->unit.resize(n);
+    WebMercator::projectAll(p.data(), n, shape->unit.data());
     Box box;
-    for (const LatLng& q : p) {
-        const QPointF u = WebMercator::project(q);
-        shape->unit.push_back(u);
+    for (const QPointF& u : shape->unit)
         box.add(u.x(), u.y());
-    }
     shape->bounds = QRectF(QPointF(box.x0, box.y0), QPointF(box.x1, box.y1));
     return shape;
 }
@@ -257,8 +412,8 @@ bool VectorLayerRenderer::setLayers(const std::vector<MapLayer>& layers) {
     return true;
 }
 
-void VectorLayerRenderer::draw(QPainter& painter, const MapCamera& camera,
-                               const QRectF& area) const {
+void VectorLayerRenderer::draw(QPainter& painter, const MapCamera& camera, const QRectF& area,
+                               bool targetIsEmpty) const {
     Frame f;
     f.painter = &painter;
     f.world = camera.worldSize();
@@ -279,8 +434,20 @@ void VectorLayerRenderer::draw(QPainter& painter, const MapCamera& camera,
         f.visibleUnits.add(w.x(), w.y());
     }
     const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    f.dpr = dpr;
     const double tol = kTolerance / std::max(1.0, dpr);
     f.tol2 = tol * tol;
+    if (painter.device() && painter.device()->devType() == QInternal::Image &&
+        painter.transform().isAffine() && painter.transform().type() <= QTransform::TxTranslate) {
+        const auto* target = static_cast<const QImage*>(painter.device());
+        if (m_scratch.size() != target->size()) {
+            m_scratch = QImage(target->size(), QImage::Format_ARGB32_Premultiplied);
+            m_scratch.fill(Qt::transparent);
+        }
+        m_scratch.setDevicePixelRatio(dpr);
+        f.scratch = &m_scratch;
+        f.targetEmpty = targetIsEmpty;
+    }
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -297,8 +464,92 @@ void VectorLayerRenderer::draw(QPainter& painter, const MapCamera& camera,
 
 void VectorLayerRenderer::drawPolylines(Frame& f, const PolylineLayer& layer,
                                         const std::vector<ShapePtr>& shapes) const {
-    QPen current;
+    // Lines of one pen in a row are laid on together.
+    QPen pen;
     bool havePen = false;
+    Box run;
+    std::vector<std::vector<QPointF>> polylines;
+    auto flush = [&] {
+        if (f.lines.empty() && polylines.empty())
+            return;
+        f.paintIn(pen.color(), run, pen.widthF() + 2.0, [&](QPainter& p, const QColor& colour) {
+            // Straight lines along the pixel grid are laid as bars; their round caps as dots.
+            QImage* image = p.device() && p.device()->devType() == QInternal::Image
+                                ? static_cast<QImage*>(p.device())
+                                : nullptr;
+            const QTransform device = p.deviceTransform();
+            const bool bars = image && device.type() <= QTransform::TxScale &&
+                              image->format() == QImage::Format_ARGB32_Premultiplied;
+            const double w = pen.widthF();
+            const double half = w / 2.0;
+            const QRgb premultiplied = qPremultiply(colour.rgba());
+            const QRectF visible = device.inverted().mapRect(QRectF(image ? image->rect() : QRect()));
+            // Qt strokes round-capped lines through its general stroker, which for many long
+            // lines takes seconds; flat-capped ones it rasterizes directly. So the lines go
+            // flat, and a round cap becomes a dot at each end that can be seen.
+            const bool dotted = pen.capStyle() == Qt::RoundCap && w * f.dpr > 1.0;
+            std::vector<QPointF> dots;
+            auto dot = [&](const QPointF& end) {
+                if (visible.adjusted(-w, -w, w, w).contains(end))
+                    dots.push_back(end);
+            };
+            size_t others = 0;
+            for (const QLineF& l : f.lines) {
+                const bool vertical = l.x1() == l.x2(), horizontal = l.y1() == l.y2();
+                if (!bars || !(vertical || horizontal)) {
+                    f.lines[others++] = l;
+                    if (dotted) {
+                        dot(l.p1());
+                        dot(l.p2());
+                    }
+                    continue;
+                }
+                const double ext = pen.capStyle() == Qt::SquareCap ? half : 0.0;
+                const QRectF bar =
+                    vertical ? QRectF(QPointF(l.x1() - half, std::min(l.y1(), l.y2()) - ext),
+                                      QPointF(l.x1() + half, std::max(l.y1(), l.y2()) + ext))
+                             : QRectF(QPointF(std::min(l.x1(), l.x2()) - ext, l.y1() - half),
+                                      QPointF(std::max(l.x1(), l.x2()) + ext, l.y1() + half));
+                fillBar(*image, device.mapRect(bar), premultiplied);
+                if (pen.capStyle() == Qt::RoundCap) {
+                    dot(l.p1());
+                    dot(l.p2());
+                }
+            }
+            f.lines.resize(others);
+            QPen q = pen;
+            q.setColor(colour);
+            p.setBrush(Qt::NoBrush);
+            if (!f.lines.empty()) {
+                QPen flat = q;
+                if (dotted)
+                    flat.setCapStyle(Qt::FlatCap);
+                p.setPen(flat);
+                p.drawLines(f.lines.data(), static_cast<int>(f.lines.size()));
+            }
+            p.setPen(q);
+            for (const std::vector<QPointF>& l : polylines)
+                p.drawPolyline(l.data(), static_cast<int>(l.size()));
+            p.setPen(Qt::NoPen);
+            p.setBrush(colour);
+            for (const QPointF& d : dots)
+                p.drawEllipse(d, half, half);
+        });
+        f.lines.clear();
+        polylines.clear();
+        run = Box();
+    };
+    auto addPiece = [&](const std::vector<QPointF>& piece) {
+        if (piece.size() < 2)
+            return;
+        for (const QPointF& p : piece)
+            run.add(p.x(), p.y());
+        if (piece.size() == 2)
+            f.lines.emplace_back(piece[0], piece[1]);
+        else
+            polylines.push_back(piece);
+    };
+
     for (qsizetype i = 0; i < layer.polylines.size(); ++i) {
         const MapPolyline& line = layer.polylines.at(i);
         const Shape* shape = shapes[i].get();
@@ -307,11 +558,10 @@ void VectorLayerRenderer::drawPolylines(Frame& f, const PolylineLayer& layer,
         int k0, k1;
         if (!copyRange(shape->bounds, line.width / f.world, f.visibleUnits, k0, k1))
             continue;
-        const QPen pen(line.color, line.width, Qt::SolidLine, line.cap, line.join);
-        if (!havePen || pen != current) {
-            f.flushLines();
-            f.painter->setPen(pen);
-            current = pen;
+        const QPen next(line.color, line.width, Qt::SolidLine, line.cap, line.join);
+        if (!havePen || next != pen) {
+            flush();
+            pen = next;
             havePen = true;
         }
         for (int k = k0; k <= k1; ++k) {
@@ -320,44 +570,36 @@ void VectorLayerRenderer::drawPolylines(Frame& f, const PolylineLayer& layer,
             f.append(shape->unit, k, box);
             if (f.pts.size() < 2)
                 continue;
+            f.thin();
             if (inside(f.guard, box)) {
-                if (f.pts.size() == 2)
-                    f.lines.emplace_back(f.pts[0], f.pts[1]);
-                else
-                    f.painter->drawPolyline(f.pts.data(), static_cast<int>(f.pts.size()));
+                addPiece(f.pts);
                 continue;
             }
             // Cut into the pieces that cross the guarded area.
-            auto flushPiece = [&f] {
-                if (f.piece.size() == 2)
-                    f.lines.emplace_back(f.piece[0], f.piece[1]);
-                else if (f.piece.size() > 2)
-                    f.painter->drawPolyline(f.piece.data(), static_cast<int>(f.piece.size()));
-                f.piece.clear();
-            };
+            f.piece.clear();
             bool open = false;
             for (size_t j = 0; j + 1 < f.pts.size(); ++j) {
                 const QPointF& p = f.pts[j];
                 const QPointF& q = f.pts[j + 1];
                 double t0, t1;
                 if (!clipSegment(p, q, f.guard, t0, t1)) {
-                    flushPiece();
+                    addPiece(f.piece);
+                    f.piece.clear();
                     open = false;
                     continue;
                 }
-                const QPointF a = p + (q - p) * t0;
-                const QPointF b = p + (q - p) * t1;
                 if (!open || t0 > 0.0) {
-                    flushPiece();
-                    f.piece.push_back(a);
+                    addPiece(f.piece);
+                    f.piece.clear();
+                    f.piece.push_back(p + (q - p) * t0);
                 }
-                f.piece.push_back(b);
+                f.piece.push_back(p + (q - p) * t1);
                 open = t1 >= 1.0;
             }
-            flushPiece();
+            addPiece(f.piece);
         }
     }
-    f.flushLines();
+    flush();
 }
 
 void VectorLayerRenderer::drawPolygons(Frame& f, const PolygonLayer& layer,
@@ -371,18 +613,34 @@ void VectorLayerRenderer::drawPolygons(Frame& f, const PolygonLayer& layer,
         const bool border = polygon.borderWidth > 0 && polygon.borderColor.alpha() > 0;
         if (!fill && !border)
             continue;
-        f.painter->setPen(border ? QPen(polygon.borderColor, polygon.borderWidth, Qt::SolidLine,
-                                        Qt::RoundCap, Qt::RoundJoin)
-                                 : QPen(Qt::NoPen));
-        f.painter->setBrush(fill ? QBrush(polygon.fillColor) : QBrush(Qt::NoBrush));
         const double pad = (border ? polygon.borderWidth : 0.0) / f.world;
 
-        auto drawClipped = [&f](const Box& box) {
-            if (!inside(f.guard, box))
+        auto paint = [&f, &polygon, fill, border](const Box& unclipped) {
+            f.thin();
+            if (!inside(f.guard, unclipped))
                 clipPolygon(f.pts, f.tmp, f.guard);
-            if (f.pts.size() >= 3)
-                f.painter->drawPolygon(f.pts.data(), static_cast<int>(f.pts.size()),
-                                       Qt::WindingFill);
+            if (f.pts.size() < 3)
+                return;
+            Box box;
+            for (const QPointF& p : f.pts)
+                box.add(p.x(), p.y());
+            const int n = static_cast<int>(f.pts.size());
+            if (fill)
+                f.paintIn(polygon.fillColor, box, 2.0, [&f, n](QPainter& p, const QColor& c) {
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(c);
+                    p.drawPolygon(f.pts.data(), n, Qt::WindingFill);
+                });
+            auto stroke = [&f, n, &polygon](QPainter& p, const QColor& c) {
+                p.setPen(QPen(c, polygon.borderWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                p.setBrush(Qt::NoBrush);
+                p.drawPolygon(f.pts.data(), n);
+            };
+            if (border && polygon.borderWidth * f.dpr <= 1.0) {
+                stroke(*f.painter, polygon.borderColor); // one-pixel lines are drawn inline
+                f.targetEmpty = false;
+            } else if (border)
+                f.paintIn(polygon.borderColor, box, polygon.borderWidth + 2.0, stroke);
         };
 
         if (shape->pole == 0) {
@@ -393,7 +651,7 @@ void VectorLayerRenderer::drawPolygons(Frame& f, const PolygonLayer& layer,
                 f.pts.clear();
                 Box box;
                 f.append(shape->unit, k, box);
-                drawClipped(box);
+                paint(box);
             }
             continue;
         }
@@ -428,7 +686,7 @@ void VectorLayerRenderer::drawPolygons(Frame& f, const PolygonLayer& layer,
             f.pts.push_back(p);
             box.add(p.x(), p.y());
         }
-        drawClipped(box);
+        paint(box);
     }
 }
 
@@ -452,6 +710,7 @@ void VectorLayerRenderer::drawMarkers(Frame& f, const MarkerLayer& layer) const 
             f.painter->save();
             marker.painter(*f.painter, box);
             f.painter->restore();
+            f.targetEmpty = false;
         }
     }
 }
@@ -476,7 +735,7 @@ void VectorLayerRenderer::rebuild(const MapCamera& camera, qreal dpr) {
     m_image.fill(Qt::transparent);
     QPainter p(&m_image);
     p.translate(m, m);
-    draw(p, camera, QRectF(-m, -m, size.width() + 2 * m, size.height() + 2 * m));
+    draw(p, camera, QRectF(-m, -m, size.width() + 2 * m, size.height() + 2 * m), true);
 }
 
 void VectorLayerRenderer::paint(QPainter& painter, const MapCamera& camera, qreal dpr,

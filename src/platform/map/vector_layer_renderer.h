@@ -34,8 +34,9 @@ public:
     void paint(QPainter& painter, const MapCamera& camera, qreal dpr, bool gesture);
 
     // Draws the layers straight onto `painter`, whose coordinates are the view's, over `area`
-    // (which may reach past the view).
-    void draw(QPainter& painter, const MapCamera& camera, const QRectF& area) const;
+    // (which may reach past the view). `targetIsEmpty`: the painter's image is all transparent.
+    void draw(QPainter& painter, const MapCamera& camera, const QRectF& area,
+              bool targetIsEmpty = false) const;
 
     // How far past the view, in logical pixels, the image reaches, so a pan shows drawn content.
     static int marginFor(const QSizeF& viewSize);
@@ -63,6 +64,9 @@ private:
     void rebuild(const MapCamera& camera, qreal dpr);
 
     static ShapePtr makeShape(const QList<LatLng>& points, bool ring);
+
+    // Translucent shapes are painted opaque into this and laid on with the colour's alpha.
+    mutable QImage m_scratch;
 
     std::vector<Layer> m_layers;
     QImage m_image;

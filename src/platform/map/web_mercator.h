@@ -4,6 +4,8 @@
 
 #include <QPointF>
 
+#include <cstddef>
+
 // Spherical Web Mercator (EPSG:3857) as the tile services use it: 256-pixel tiles, the world a
 // square of 256 * 2^zoom pixels with (0, 0) at 180 W on the northern edge.
 namespace WebMercator {
@@ -21,6 +23,11 @@ double worldSize(double zoom);
 // held just short of infinity.
 QPointF project(const LatLng& point);
 LatLng unproject(const QPointF& unit);
+
+// project() for many points at once, for the shapes of thousands of points the map draws. Inside
+// the square world it interpolates a table (off by less than 1e-13 of the world's side, well
+// under a thousandth of a pixel at zoom 19); outside it computes exactly.
+void projectAll(const LatLng* points, size_t count, QPointF* out);
 
 // The same in world pixels at a zoom.
 QPointF latLngToPixel(const LatLng& point, double zoom);

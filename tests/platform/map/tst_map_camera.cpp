@@ -9,6 +9,7 @@ class tst_MapCamera : public QObject {
 private slots:
     void pointToPixelToPoint_data();
     void pointToPixelToPoint();
+    void bulkProjectionMatchesTheExactOne();
     void zoomAroundKeepsThePointUnderTheCursor_data();
     void zoomAroundKeepsThePointUnderTheCursor();
     void visibleBounds_data();
@@ -67,6 +68,25 @@ void tst_MapCamera::pointToPixelToPoint() {
     // And the centre is where the view's middle is.
     const QPointF middle = camera.latLngToScreenPoint(camera.center());
     QVERIFY(std::abs(middle.x() - 400) < 1e-6 && std::abs(middle.y() - 300) < 1e-6);
+}
+
+void tst_MapCamera::bulkProjectionMatchesTheExactOne() {
+    // Every latitude from pole to pole in uneven steps, past the world's edges too.
+    std::vector<LatLng> points;
+    for (double lat = -90.0; lat <= 90.0; lat += 0.0013717)
+        points.push_back({lat, lat * 2.1});
+    points.push_back({85.06, 0});
+    points.push_back({-85.06, 0});
+    std::vector<QPointF> bulk(points.size());
+    WebMercator::projectAll(points.data(), points.size(), bulk.data());
+    double worst = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const QPointF exact = WebMercator::project(points[i]);
+        QCOMPARE(bulk[i].x(), exact.x());
+        worst = std::max(worst, std::abs(bulk[i].y() - exact.y()));
+    }
+    // A thousandth of a pixel at zoom 19 is 7.5e-12 of the world.
+    QVERIFY2(worst < 1e-12, qPrintable(QString::number(worst)));
 }
 
 void tst_MapCamera::zoomAroundKeepsThePointUnderTheCursor_data() {
