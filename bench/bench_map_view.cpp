@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -45,8 +46,8 @@ struct Load {
     QList<MapMarker> markers;
 
     std::vector<MapLayer> layers(const TileLayerOptions& tiles) const {
-        return {TileLayer{tiles},       PolylineLayer{grid},     PolygonLayer{circles},
-                PolylineLayer{track},   PolygonLayer{footprints}, MarkerLayer{markers}};
+        return {TileLayer{tiles},     PolylineLayer{grid},      PolygonLayer{circles},
+                PolylineLayer{track}, PolygonLayer{footprints}, MarkerLayer{markers}};
     }
 };
 
@@ -83,7 +84,8 @@ Load makeLoad(double phase) {
     font.setPixelSize(14);
     font.setBold(true);
     for (int i = 0; i < 120; ++i) {
-        const QString text = QStringLiteral("%1%2").arg(QChar('A' + i % 18)).arg(QChar('A' + i / 18));
+        const QString text =
+            QStringLiteral("%1%2").arg(QChar('A' + i % 18)).arg(QChar('A' + i / 18));
         const MarkerPainter label([text, font](QPainter& p, const QRectF& box) {
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(QPen(QColor(211, 47, 47, 26), 0));
@@ -227,6 +229,24 @@ void BM_FrameDuringDrag(benchmark::State& state) {
     s.view->move(kHome, kZoom);
 }
 BENCHMARK(BM_FrameDuringDrag)->Unit(benchmark::kMillisecond);
+
+// A frame in the middle of a wheel zoom: the layers' image scaled into place.
+void BM_FrameDuringWheelZoom(benchmark::State& state) {
+    Scene& s = scene();
+    const Load load = makeLoad(0.0);
+    s.view->setLayers(load.layers(s.tiles));
+    s.render();
+    const QPointF at(500, 300);
+    int i = 0;
+    for (auto _ : state) {
+        QWheelEvent wheel(at, s.view->mapToGlobal(at), QPoint(), QPoint(0, i++ % 2 ? 12 : -12),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(s.view.get(), &wheel);
+        s.render();
+    }
+    s.view->move(kHome, kZoom);
+}
+BENCHMARK(BM_FrameDuringWheelZoom)->Unit(benchmark::kMillisecond);
 
 // For comparison: every point projected and every shape drawn whole, each frame.
 void BM_NaiveVectorFrame(benchmark::State& state) {

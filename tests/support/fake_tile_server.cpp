@@ -41,9 +41,13 @@ FakeTileServer::~FakeTileServer() {
         s->disconnect(this);
 }
 
-bool FakeTileServer::listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
+bool FakeTileServer::listen() {
+    return m_server.listen(QHostAddress::LocalHost, 0);
+}
 
-quint16 FakeTileServer::port() const { return m_server.serverPort(); }
+quint16 FakeTileServer::port() const {
+    return m_server.serverPort();
+}
 
 QString FakeTileServer::urlTemplate() const {
     return QStringLiteral("http://127.0.0.1:%1/{s}/{z}/{x}/{y}.png").arg(port());
@@ -143,8 +147,8 @@ void FakeTileServer::respond(QTcpSocket* socket, const QByteArray& path) {
         else
             status = 404;
     }
-    QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) +
-                       (status == 200 ? " OK" : " Error") + "\r\n";
+    QByteArray reply =
+        "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Error") + "\r\n";
     if (status == 200)
         reply += "Content-Type: image/png\r\nCache-Control: max-age=604800\r\n";
     reply += "Content-Length: " + QByteArray::number(content.size()) +

@@ -17,10 +17,10 @@ double normalizedRotation(double degrees) {
 }
 
 LatLng heldCenter(const LatLng& c) {
-    const double lat = std::isfinite(c.latitude)
-                           ? std::clamp(c.latitude, -WebMercator::kMaxLatitude,
-                                        WebMercator::kMaxLatitude)
-                           : 0.0;
+    const double lat =
+        std::isfinite(c.latitude)
+            ? std::clamp(c.latitude, -WebMercator::kMaxLatitude, WebMercator::kMaxLatitude)
+            : 0.0;
     const double lon = std::isfinite(c.longitude) ? WebMercator::wrapLongitude(c.longitude) : 0.0;
     return {lat, lon};
 }
@@ -31,9 +31,13 @@ MapCamera::MapCamera(const LatLng& center, double zoom, double rotation, const Q
     : m_center(heldCenter(center)), m_zoom(std::isfinite(zoom) ? zoom : 0.0),
       m_rotation(normalizedRotation(rotation)), m_size(size) {}
 
-double MapCamera::worldSize() const { return WebMercator::worldSize(m_zoom); }
+double MapCamera::worldSize() const {
+    return WebMercator::worldSize(m_zoom);
+}
 
-QPointF MapCamera::centerPixel() const { return WebMercator::latLngToPixel(m_center, m_zoom); }
+QPointF MapCamera::centerPixel() const {
+    return WebMercator::latLngToPixel(m_center, m_zoom);
+}
 
 QTransform MapCamera::worldToScreen() const {
     const QPointF c = centerPixel();
@@ -70,10 +74,8 @@ LatLng MapCamera::screenPointToLatLng(const QPointF& screenPoint) const {
 
 QRectF MapCamera::visibleWorldRect(double margin) const {
     const double w = m_size.width(), h = m_size.height();
-    const QPointF corners[] = {{-margin, -margin},
-                               {w + margin, -margin},
-                               {-margin, h + margin},
-                               {w + margin, h + margin}};
+    const QPointF corners[] = {
+        {-margin, -margin}, {w + margin, -margin}, {-margin, h + margin}, {w + margin, h + margin}};
     double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
     for (const QPointF& c : corners) {
         const QPointF p = screenToWorldPixel(c);

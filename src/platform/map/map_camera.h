@@ -52,8 +52,8 @@ public:
     MapCamera withSize(const QSizeF& size) const;
 
     friend bool operator==(const MapCamera& a, const MapCamera& b) {
-        return a.m_center == b.m_center && a.m_zoom == b.m_zoom &&
-               a.m_rotation == b.m_rotation && a.m_size == b.m_size;
+        return a.m_center == b.m_center && a.m_zoom == b.m_zoom && a.m_rotation == b.m_rotation &&
+               a.m_size == b.m_size;
     }
     friend bool operator!=(const MapCamera& a, const MapCamera& b) { return !(a == b); }
 

@@ -59,7 +59,9 @@ bool MapController::moveAndRotate(const LatLng& center, double zoom, double degr
     return m_view && m_view->moveAndRotate(center, zoom, degrees);
 }
 
-bool MapController::rotate(double degrees) { return m_view && m_view->rotate(degrees); }
+bool MapController::rotate(double degrees) {
+    return m_view && m_view->rotate(degrees);
+}
 
 std::optional<MapCamera> MapController::camera() const {
     return m_view ? m_view->camera() : std::nullopt;
@@ -129,7 +131,9 @@ void MapView::setAttribution(const QString& text) {
     update();
 }
 
-double MapView::clampZoom(double zoom) const { return std::clamp(zoom, m_minZoom, m_maxZoom); }
+double MapView::clampZoom(double zoom) const {
+    return std::clamp(zoom, m_minZoom, m_maxZoom);
+}
 
 void MapView::setLayers(std::vector<MapLayer> layers) {
     // Runs of vector layers between tile layers each become one drawn image.
@@ -300,9 +304,9 @@ void MapView::mousePressEvent(QMouseEvent* event) {
     m_pressButton = event->button();
     m_pressPos = m_lastPos = event->position();
     m_pressCamera = m_camera;
-    m_pressRotates = event->button() == Qt::RightButton ||
-                     (event->button() == Qt::LeftButton &&
-                      event->modifiers().testFlag(Qt::ControlModifier));
+    m_pressRotates =
+        event->button() == Qt::RightButton ||
+        (event->button() == Qt::LeftButton && event->modifiers().testFlag(Qt::ControlModifier));
     event->accept();
 }
 
@@ -314,9 +318,9 @@ void MapView::mouseMoveEvent(QMouseEvent* event) {
     if (!m_pressMoved) {
         if (std::hypot(delta.x(), delta.y()) < kDragThreshold)
             return;
-        const bool allowed = m_pressRotates ? m_interactions.testFlag(Rotate)
-                                            : (m_pressButton == Qt::LeftButton &&
-                                               m_interactions.testFlag(Drag));
+        const bool allowed =
+            m_pressRotates ? m_interactions.testFlag(Rotate)
+                           : (m_pressButton == Qt::LeftButton && m_interactions.testFlag(Drag));
         if (!allowed)
             return;
         m_pressMoved = true;
@@ -331,8 +335,7 @@ void MapView::mouseMoveEvent(QMouseEvent* event) {
     } else if (m_gesture == Gesture::Rotate) {
         const QPointF c(width() / 2.0, height() / 2.0);
         const QPointF a = m_pressPos - c, b = m_lastPos - c;
-        const double turned =
-            (std::atan2(b.y(), b.x()) - std::atan2(a.y(), a.x())) * 180.0 / M_PI;
+        const double turned = (std::atan2(b.y(), b.x()) - std::atan2(a.y(), a.x())) * 180.0 / M_PI;
         setCameraFromGesture(m_camera.withRotation(m_pressCamera.rotation() + turned),
                              MapEvent::Source::Rotate);
     }
@@ -436,8 +439,7 @@ void MapView::stopAnimation(bool report) {
 
 void MapView::wheelEvent(QWheelEvent* event) {
     const double steps = event->angleDelta().y() / 120.0;
-    if (!m_interactions.testFlag(ScrollWheelZoom) || steps == 0.0 || !m_laidOut ||
-        m_pressMoved) {
+    if (!m_interactions.testFlag(ScrollWheelZoom) || steps == 0.0 || !m_laidOut || m_pressMoved) {
         event->ignore();
         return;
     }
@@ -520,8 +522,7 @@ bool MapView::event(QEvent* event) {
         if (m_interactions.testFlag(Drag) && m_laidOut) {
             beginGesture(Gesture::Pinch, MapEvent::Source::Pinch);
             const QPointF from = g->position();
-            setCameraFromGesture(m_camera.panned(from, from + g->delta()),
-                                 MapEvent::Source::Pinch);
+            setCameraFromGesture(m_camera.panned(from, from + g->delta()), MapEvent::Source::Pinch);
         }
         break;
     default:
@@ -649,8 +650,10 @@ void MapView::drawTiles(QPainter& painter, const MapCamera& camera, Group& group
     if (aligned) {
         // Whole device pixels, so tiles are copied as they are and meet without seams.
         const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-        const QPointF origin = QPointF(camera.size().width() / 2.0, camera.size().height() / 2.0) - c;
+        const QPointF origin =
+            QPointF(camera.size().width() / 2.0, camera.size().height() / 2.0) - c;
         painter.translate(std::round(origin.x() * dpr) / dpr, std::round(origin.y() * dpr) / dpr);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, dpr != 1.0);
     } else {
         painter.setTransform(camera.worldToScreen(), true);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -692,6 +695,8 @@ void MapView::drawTiles(QPainter& painter, const MapCamera& camera, Group& group
         painter.setOpacity(1.0);
     }
     group.missing = std::move(missing);
+    for (auto it = group.fadeIn.begin(); it != group.fadeIn.end();)
+        it = seen.contains(it.key()) ? std::next(it) : group.fadeIn.erase(it);
     painter.restore();
 }
 
@@ -718,10 +723,10 @@ bool MapView::drawPlaceholder(QPainter& painter, const Group& group, int z, int 
         if (child.isNull())
             continue;
         const QSizeF half = target.size() / 2.0;
-        painter.drawImage(QRectF(target.topLeft() + QPointF((i & 1) * half.width(),
-                                                            (i >> 1) * half.height()),
-                                 half),
-                          child);
+        painter.drawImage(
+            QRectF(target.topLeft() + QPointF((i & 1) * half.width(), (i >> 1) * half.height()),
+                   half),
+            child);
         any = true;
     }
     return any;

@@ -138,7 +138,9 @@ QList<TileRequest> TileLoader::queue() const {
     return out;
 }
 
-void TileLoader::schedulePump() { m_pumpTimer.start(0); }
+void TileLoader::schedulePump() {
+    m_pumpTimer.start(0);
+}
 
 void TileLoader::pump() {
     const qint64 started = m_clock.elapsed();
@@ -186,8 +188,7 @@ void TileLoader::start(const TileRequest& tile, const QString& host) {
     QNetworkRequest request{QUrl(tile.url)};
     if (!tile.userAgent.isEmpty())
         request.setRawHeader("User-Agent", tile.userAgent);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::PreferCache);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, true);
     QNetworkReply* reply = m_network->get(request);
     reply->setProperty(kUrlProperty, tile.url);
@@ -262,8 +263,7 @@ bool TileLoader::decodeAndStore(const QString& url, const QByteArray& bytes) {
     if (image.isNull())
         return false;
     if (image.width() != kTileSide || image.height() != kTileSide)
-        image = image.scaled(kTileSide, kTileSide, Qt::IgnoreAspectRatio,
-                             Qt::SmoothTransformation);
+        image = image.scaled(kTileSide, kTileSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                           : QImage::Format_RGB32);
     insertTile(url, image);

@@ -77,10 +77,14 @@ void clipPolygon(std::vector<QPointF>& io, std::vector<QPointF>& tmp, const QRec
             return QPointF(a.x() + s * (c.x() - a.x()), y);
         };
     };
-    clipPass(io, tmp, [l](const QPointF& p) { return p.x() >= l; }, atX(l));
-    clipPass(tmp, io, [rr](const QPointF& p) { return p.x() <= rr; }, atX(rr));
-    clipPass(io, tmp, [t](const QPointF& p) { return p.y() >= t; }, atY(t));
-    clipPass(tmp, io, [b](const QPointF& p) { return p.y() <= b; }, atY(b));
+    clipPass(
+        io, tmp, [l](const QPointF& p) { return p.x() >= l; }, atX(l));
+    clipPass(
+        tmp, io, [rr](const QPointF& p) { return p.x() <= rr; }, atX(rr));
+    clipPass(
+        io, tmp, [t](const QPointF& p) { return p.y() >= t; }, atY(t));
+    clipPass(
+        tmp, io, [b](const QPointF& p) { return p.y() <= b; }, atY(b));
 }
 
 // Liang-Barsky: the part of segment a-b inside r, as parameters 0 <= t0 <= t1 <= 1.
@@ -89,8 +93,7 @@ bool clipSegment(const QPointF& a, const QPointF& b, const QRectF& r, double& t0
     t0 = 0.0;
     t1 = 1.0;
     const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(),
-                         r.bottom() - a.y()};
+    const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
     for (int i = 0; i < 4; ++i) {
         if (p[i] == 0.0) {
             if (q[i] < 0.0)
@@ -374,9 +377,11 @@ bool VectorLayerRenderer::setLayers(const std::vector<MapLayer>& layers) {
     for (size_t i = 0; same && i < incoming.size(); ++i)
         same = *incoming[i] == m_layers[i].data;
     if (same) {
-        // Nothing drawn changes, but what a tap does may.
+        // Nothing drawn changes, but what a tap does may. Lines and rings keep the lists their
+        // projections were made from, so those are found again next time.
         for (size_t i = 0; i < incoming.size(); ++i)
-            m_layers[i].data = *incoming[i];
+            if (std::holds_alternative<MarkerLayer>(*incoming[i]))
+                m_layers[i].data = *incoming[i];
         return false;
     }
 
@@ -483,7 +488,8 @@ void VectorLayerRenderer::drawPolylines(Frame& f, const PolylineLayer& layer,
             const double w = pen.widthF();
             const double half = w / 2.0;
             const QRgb premultiplied = qPremultiply(colour.rgba());
-            const QRectF visible = device.inverted().mapRect(QRectF(image ? image->rect() : QRect()));
+            const QRectF visible =
+                device.inverted().mapRect(QRectF(image ? image->rect() : QRect()));
             // Qt strokes round-capped lines through its general stroker, which for many long
             // lines takes seconds; flat-capped ones it rasterizes directly. So the lines go
             // flat, and a round cap becomes a dot at each end that can be seen.
@@ -742,8 +748,8 @@ void VectorLayerRenderer::paint(QPainter& painter, const MapCamera& camera, qrea
                                 bool gesture) {
     if (m_layers.empty())
         return;
-    const bool have = !m_image.isNull() && !m_dirty && m_imageDpr == dpr &&
-                      m_imageCamera.size() == camera.size();
+    const bool have =
+        !m_image.isNull() && !m_dirty && m_imageDpr == dpr && m_imageCamera.size() == camera.size();
     if (!have || (!gesture && m_imageCamera != camera))
         rebuild(camera, dpr);
     if (m_image.isNull())

@@ -58,8 +58,10 @@ private:
     };
 
     struct Frame; // the view and the scratch buffers of one draw
-    void drawPolylines(Frame& f, const PolylineLayer& layer, const std::vector<ShapePtr>& shapes) const;
-    void drawPolygons(Frame& f, const PolygonLayer& layer, const std::vector<ShapePtr>& shapes) const;
+    void drawPolylines(Frame& f, const PolylineLayer& layer,
+                       const std::vector<ShapePtr>& shapes) const;
+    void drawPolygons(Frame& f, const PolygonLayer& layer,
+                      const std::vector<ShapePtr>& shapes) const;
     void drawMarkers(Frame& f, const MarkerLayer& layer) const;
     void rebuild(const MapCamera& camera, qreal dpr);
 

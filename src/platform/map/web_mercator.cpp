@@ -52,7 +52,9 @@ void WebMercator::projectAll(const LatLng* points, size_t count, QPointF* out) {
     }
 }
 
-double WebMercator::worldSize(double zoom) { return kTileSize * std::exp2(zoom); }
+double WebMercator::worldSize(double zoom) {
+    return kTileSize * std::exp2(zoom);
+}
 
 QPointF WebMercator::project(const LatLng& point) {
     const double lat = std::clamp(point.latitude, -kPoleLimit, kPoleLimit);

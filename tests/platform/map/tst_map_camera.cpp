@@ -33,8 +33,8 @@ void tst_MapCamera::pointToPixelToPoint_data() {
     QTest::newRow("southern edge, rotated") << -edge << 0.0 << 3.0 << 30.0 << 1024.0 << 2048.0;
     QTest::newRow("date line east") << 0.0 << 180.0 << 2.0 << 0.0 << 1024.0 << 512.0;
     QTest::newRow("date line west") << 0.0 << -180.0 << 2.0 << 0.0 << 0.0 << 512.0;
-    QTest::newRow("past the date line") << 10.0 << 190.0 << 4.0 << 0.0 << 4096.0 * 370.0 / 360.0
-                                        << nan;
+    QTest::newRow("past the date line")
+        << 10.0 << 190.0 << 4.0 << 0.0 << 4096.0 * 370.0 / 360.0 << nan;
     QTest::newRow("fractional zoom") << -33.86 << 151.2 << 0.5 << 0.0 << nan << nan;
     QTest::newRow("zoom 15, rotated 45") << 52.52 << 13.405 << 15.0 << 45.0 << nan << nan;
     QTest::newRow("rotated 330") << 64.1 << -21.9 << 6.3 << 330.0 << nan << nan;
@@ -62,7 +62,8 @@ void tst_MapCamera::pointToPixelToPoint() {
     const MapCamera camera(LatLng{20, 100}, zoom, rotation, QSizeF(800, 600));
     const QPointF screen = camera.latLngToScreenPoint(point);
     const LatLng fromScreen = camera.screenPointToLatLng(screen);
-    QVERIFY2(std::abs(fromScreen.latitude - lat) < 1e-9, qPrintable(QString::number(fromScreen.latitude)));
+    QVERIFY2(std::abs(fromScreen.latitude - lat) < 1e-9,
+             qPrintable(QString::number(fromScreen.latitude)));
     QVERIFY2(std::abs(fromScreen.longitude - lon) < 1e-9,
              qPrintable(QString::number(fromScreen.longitude)));
     // And the centre is where the view's middle is.
@@ -147,7 +148,8 @@ void tst_MapCamera::visibleBounds() {
     QFETCH(LatLngBounds, expected);
     const LatLngBounds b =
         MapCamera(LatLng{centerLat, centerLon}, zoom, rotation, size).visibleBounds();
-    const QString got = QStringLiteral("%1 %2 %3 %4").arg(b.south).arg(b.west).arg(b.north).arg(b.east);
+    const QString got =
+        QStringLiteral("%1 %2 %3 %4").arg(b.south).arg(b.west).arg(b.north).arg(b.east);
     QVERIFY2(std::abs(b.south - expected.south) < 1e-4, qPrintable(got));
     QVERIFY2(std::abs(b.west - expected.west) < 1e-4, qPrintable(got));
     QVERIFY2(std::abs(b.north - expected.north) < 1e-4, qPrintable(got));

@@ -3,6 +3,7 @@
 #include "support/fake_tile_server.h"
 #include "support/test_main.h"
 
+#include <QNativeGestureEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QSignalSpy>
@@ -26,7 +27,8 @@ QList<LatLng> geodesicRing(const LatLng& centre, double metres) {
     const double f1 = centre.latitude * M_PI / 180.0, l1 = centre.longitude * M_PI / 180.0;
     for (int i = 0; i <= 4320; ++i) {
         const double t = i / 12.0 * M_PI / 180.0;
-        const double f2 = std::asin(std::sin(f1) * std::cos(d) + std::cos(f1) * std::sin(d) * std::cos(t));
+        const double f2 =
+            std::asin(std::sin(f1) * std::cos(d) + std::cos(f1) * std::sin(d) * std::cos(t));
         const double l2 = l1 + std::atan2(std::sin(t) * std::sin(d) * std::cos(f1),
                                           std::cos(d) - std::sin(f1) * std::sin(f2));
         out.append({f2 * 180.0 / M_PI, l2 * 180.0 / M_PI});
@@ -61,7 +63,9 @@ struct Fixture {
         view.resize(size);
         view.show();
     }
-    bool waitReady() { return QTest::qWaitFor([this] { return view.camera().has_value(); }); }
+    bool waitReady() {
+        return QTest::qWaitFor([this] { return view.camera().has_value(); });
+    }
     QImage image() { return view.grab().toImage(); }
     QRgb pixelAt(const QImage& image, const LatLng& p) const {
         const QPointF s = view.camera()->latLngToScreenPoint(p);
@@ -171,9 +175,9 @@ void tst_MapView::tileUrlsForAKnownView_data() {
     QTest::addColumn<double>("zoom");
     QTest::addColumn<QList<QByteArray>>("paths");
     // 400 x 300 px; sub-domains a, b, c at (x + y) mod 3.
-    QTest::newRow("zoom 2 at 0,0") << LatLng{0, 0} << 2.0
-                                   << QList<QByteArray>{"/c/2/1/1.png", "/a/2/2/1.png",
-                                                        "/a/2/1/2.png", "/b/2/2/2.png"};
+    QTest::newRow("zoom 2 at 0,0")
+        << LatLng{0, 0} << 2.0
+        << QList<QByteArray>{"/c/2/1/1.png", "/a/2/2/1.png", "/a/2/1/2.png", "/b/2/2/2.png"};
     QTest::newRow("across the date line")
         << LatLng{0, 180} << 2.0
         << QList<QByteArray>{"/b/2/3/1.png", "/b/2/0/1.png", "/c/2/3/2.png", "/c/2/0/2.png"};
@@ -299,12 +303,14 @@ void tst_MapView::gesturesReportTheirEnd_data() {
     QTest::newRow("drag") << "drag" << int(MapEvent::Type::MoveEnd) << int(MapEvent::Source::Drag);
     QTest::newRow("wheel") << "wheel" << int(MapEvent::Type::MoveEnd)
                            << int(MapEvent::Source::ScrollWheel);
-    QTest::newRow("right-drag rotates") << "rotate" << int(MapEvent::Type::MoveEnd)
-                                        << int(MapEvent::Source::Rotate);
-    QTest::newRow("ctrl-drag rotates") << "ctrl-drag" << int(MapEvent::Type::MoveEnd)
-                                       << int(MapEvent::Source::Rotate);
+    QTest::newRow("right-drag rotates")
+        << "rotate" << int(MapEvent::Type::MoveEnd) << int(MapEvent::Source::Rotate);
+    QTest::newRow("ctrl-drag rotates")
+        << "ctrl-drag" << int(MapEvent::Type::MoveEnd) << int(MapEvent::Source::Rotate);
     QTest::newRow("double-click") << "double-click" << int(MapEvent::Type::DoubleTapZoomEnd)
                                   << int(MapEvent::Source::DoubleTap);
+    QTest::newRow("touchpad pinch")
+        << "pinch" << int(MapEvent::Type::MoveEnd) << int(MapEvent::Source::Pinch);
 }
 
 void tst_MapView::gesturesReportTheirEnd() {
@@ -338,6 +344,18 @@ void tst_MapView::gesturesReportTheirEnd() {
     } else if (gesture == "double-click") {
         QTest::mouseDClick(&f.view, Qt::LeftButton, {}, from);
         QTest::mouseRelease(&f.view, Qt::LeftButton, {}, from);
+    } else if (gesture == "pinch") {
+        auto send = [&](Qt::NativeGestureType type, double value) {
+            QNativeGestureEvent e(type, QPointingDevice::primaryPointingDevice(), 2, QPointF(from),
+                                  QPointF(from), f.view.mapToGlobal(QPointF(from)), value,
+                                  QPointF());
+            QApplication::sendEvent(&f.view, &e);
+        };
+        send(Qt::BeginNativeGesture, 0);
+        send(Qt::ZoomNativeGesture, 0.5);
+        send(Qt::ZoomNativeGesture, 1.0);
+        QVERIFY(!typesOf(events).contains(MapEvent::Type::MoveEnd));
+        send(Qt::EndNativeGesture, 0);
     }
     QTRY_COMPARE(typesOf(events).count(MapEvent::Type(endType)), 1);
     QTest::qWait(50);
@@ -357,6 +375,11 @@ void tst_MapView::gesturesReportTheirEnd() {
         QVERIFY(std::abs(p.latitude - underCursor.latitude) < 1e-6);
         QVERIFY(std::abs(p.longitude - underCursor.longitude) < 1e-6);
         QCOMPARE(after.zoom(), before.zoom());
+    } else if (gesture == "pinch") { // scaled by 1.5, then by 2, around the fingers
+        QVERIFY(std::abs(after.zoom() - (before.zoom() + std::log2(3.0))) < 1e-9);
+        const LatLng p = after.screenPointToLatLng(from);
+        QVERIFY(std::abs(p.latitude - underCursor.latitude) < 1e-6);
+        QVERIFY(std::abs(p.longitude - underCursor.longitude) < 1e-6);
     } else if (gesture == "wheel") {
         QCOMPARE(after.zoom(), before.zoom() + 1.5);
         const LatLng p = after.screenPointToLatLng(from);
@@ -371,7 +394,8 @@ void tst_MapView::gesturesReportTheirEnd() {
         QCOMPARE(after.center(), before.center());
         const QPointF c(kViewSize.width() / 2.0, kViewSize.height() / 2.0);
         const double swept = (std::atan2(to.y() - c.y(), to.x() - c.x()) -
-                              std::atan2(from.y() - c.y(), from.x() - c.x())) * 180.0 / M_PI;
+                              std::atan2(from.y() - c.y(), from.x() - c.x())) *
+                             180.0 / M_PI;
         QVERIFY(std::abs(std::remainder(after.rotation() - swept, 360.0)) < 1e-6);
     }
 }
@@ -386,7 +410,12 @@ void tst_MapView::ringAroundAPoleIsACap_data() {
         << QList<LatLng>{{80, 0}, {80, 179.5}, {80, -179.5}, {78, 90}, {83, -100}}
         << QList<LatLng>{{72, 0}, {72, 179.5}, {40, 0}, {0, 179}};
     QTest::newRow("parallel 70 S, running west")
-        << [] { QList<LatLng> r = parallel(-70); std::reverse(r.begin(), r.end()); return r; }()
+        <<
+        [] {
+            QList<LatLng> r = parallel(-70);
+            std::reverse(r.begin(), r.end());
+            return r;
+        }()
         << LatLng{-55, 0} << QList<LatLng>{{-75, 0}, {-75, 179.5}, {-75, -179.5}, {-80, 60}}
         << QList<LatLng>{{-66, 0}, {-66, -179.5}, {-30, 0}};
     // 2500 km around 80 N 30 E: reaches 57.5 N at 30 E and 77.5 N at 150 W.

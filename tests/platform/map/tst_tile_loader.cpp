@@ -27,7 +27,9 @@ QList<TileRequest> tiles(const FakeTileServer& server, int z, int count, int row
     return out;
 }
 
-QByteArray pathOf(const TileRequest& t) { return QUrl(t.url).path().toUtf8(); }
+QByteArray pathOf(const TileRequest& t) {
+    return QUrl(t.url).path().toUtf8();
+}
 
 } // namespace
 
@@ -56,7 +58,8 @@ void tst_TileLoader::cachedTilesAreNeverRequestedTwice() {
         for (const TileRequest& t : wanted) {
             QCOMPARE(loader->tile(t.url).size(), QSize(256, 256));
             const int x = QUrl(t.url).path().split('/')[3].toInt();
-            QCOMPARE(loader->tile(t.url).pixel(10, 10), FakeTileServer::defaultColor(3, x, 0).rgb());
+            QCOMPARE(loader->tile(t.url).pixel(10, 10),
+                     FakeTileServer::defaultColor(3, x, 0).rgb());
         }
         for (const FakeTileServer::Request& r : server.requests())
             QCOMPARE(r.userAgent, QByteArray("skelvor-test"));
@@ -123,8 +126,8 @@ void tst_TileLoader::newestViewFirstAndTilesThatLeftAreAborted() {
     QTRY_COMPARE(loaded.count(), 5);
     const QList<QByteArray> paths = server.paths();
     QCOMPARE(paths.size(), 7);
-    QCOMPARE(paths.mid(2, 3), QList<QByteArray>({pathOf(after[0]), pathOf(after[1]),
-                                                 pathOf(after[2])}));
+    QCOMPARE(paths.mid(2, 3),
+             QList<QByteArray>({pathOf(after[0]), pathOf(after[1]), pathOf(after[2])}));
     QCOMPARE(paths.mid(5), QList<QByteArray>({pathOf(other[0]), pathOf(other[1])}));
     for (const TileRequest& t : before)
         QVERIFY(!loader->hasTile(t.url));
