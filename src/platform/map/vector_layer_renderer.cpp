@@ -118,7 +118,7 @@ bool inside(const QRectF& r, const Box& b) {
     return b.x0 >= r.left() && b.x1 <= r.right() && b.y0 >= r.top() && b.y1 <= r.bottom();
 }
 
-// Douglas-Peucker: drops the points that lie within `tol2` (squared) of the line kept
+// Douglas-Peucker: drops the points that lie within `tol2` (squared) of the segment kept
 // around them. Curves of thousands of points keep a few dozen at the screen's resolution.
 void simplify(std::vector<QPointF>& pts, double tol2, std::vector<char>& keep,
               std::vector<std::pair<int, int>>& stack) {
@@ -140,14 +140,15 @@ void simplify(std::vector<QPointF>& pts, double tol2, std::vector<char>& keep,
         int best = -1;
         double bestD = tol2;
         for (int i = a + 1; i < b; ++i) {
-            const double px = pts[i].x() - pa.x(), py = pts[i].y() - pa.y();
-            double d2;
+            // Distance to the segment, not the line through it: a path that turns back on
+            // itself keeps its turning point.
+            double px = pts[i].x() - pa.x(), py = pts[i].y() - pa.y();
             if (len2 > 0) {
-                const double cross = px * dy - py * dx;
-                d2 = cross * cross / len2;
-            } else {
-                d2 = px * px + py * py;
+                const double t = std::clamp((px * dx + py * dy) / len2, 0.0, 1.0);
+                px -= t * dx;
+                py -= t * dy;
             }
+            const double d2 = px * px + py * py;
             if (d2 > bestD) {
                 bestD = d2;
                 best = i;

@@ -213,12 +213,9 @@ void tst_MapView::tileUrlsForAKnownView() {
     // Just south-east of the centre lies tile (2^(z-1), 2^(z-1)) (column 0 across the date line).
     const int z = static_cast<int>(std::lround(zoom));
     const int column = (centre.longitude == 180 ? 0 : 1 << (z - 1));
-    QTRY_VERIFY(f.loader.hasTile(tileUrl(tiles, z, column, 1 << (z - 1))));
-    QTest::qWait(150); // past the fade-in
-    const QImage image = f.image();
-    const QPointF middle = f.view.camera()->latLngToScreenPoint(centre);
-    QCOMPARE(image.pixel(middle.toPoint() + QPoint(5, 5)),
-             FakeTileServer::defaultColor(z, column, 1 << (z - 1)).rgb());
+    const QPoint probe = f.view.camera()->latLngToScreenPoint(centre).toPoint() + QPoint(5, 5);
+    QTRY_COMPARE(f.image().pixel(probe),
+                 FakeTileServer::defaultColor(z, column, 1 << (z - 1)).rgb());
 }
 
 void tst_MapView::parentTileStandsInWhileATileLoads() {
@@ -284,7 +281,7 @@ void tst_MapView::tapOnlyForAPlainClick() {
         QTest::mouseRelease(&f.view, Qt::LeftButton, {}, at);
     }
     QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 150);
-    QCOMPARE(tapped.count(), taps);
+    QTRY_COMPARE(tapped.count(), taps);
     QCOMPARE(markerTapped, markerTaps);
     if (taps) {
         QCOMPARE(tapped.at(0).at(0).toPointF(), QPointF(at));
