@@ -99,6 +99,7 @@ private slots:
     void ringAroundAPoleIsACap();
     void layersRepeatOnEveryWorldCopyAndMarkersStayUpright();
     void unchangedLayersAreNotDrawnAgain();
+    void aPathThatTurnsBackKeepsItsFarEnd();
 };
 
 void tst_MapView::initTestCase() {
@@ -515,6 +516,20 @@ void tst_MapView::unchangedLayersAreNotDrawnAgain() {
     f.view.rotate(10);
     f.image();
     QCOMPARE(f.view.layerRebuildCount(), built + 4);
+}
+
+void tst_MapView::aPathThatTurnsBackKeepsItsFarEnd() {
+    // Out along the equator to 20 E and back to 10 E: thinning must not cut the turn away.
+    Fixture f({0, 10}, 4);
+    QVERIFY(f.waitReady());
+    QList<LatLng> path;
+    for (double lon : {0.0, 5.0, 10.0, 15.0, 20.0, 15.0, 10.0})
+        path.append({0, lon});
+    f.view.setLayers({PolylineLayer{{MapPolyline{path, QColor(0, 0, 255), 3}}}});
+    const QImage image = f.image();
+    QCOMPARE(f.pixelAt(image, {0, 19}), qRgb(0, 0, 255));
+    QCOMPARE(f.pixelAt(image, {0, 2}), qRgb(0, 0, 255));
+    QCOMPARE(f.pixelAt(image, {0, 22}), qRgb(255, 255, 255));
 }
 
 SKELVOR_TEST_MAIN(tst_MapView)
