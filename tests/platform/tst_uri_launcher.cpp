@@ -70,7 +70,7 @@ std::optional<bool> tst_UriLauncher::ask(const QUrl& url) {
     // Never answered on the spot: callers may rely on finishing their own step first.
     if (answer)
         return std::nullopt;
-    QTest::qWaitFor([&answer] { return answer.has_value(); }, 5000);
+    (void)QTest::qWaitFor([&answer] { return answer.has_value(); }, 5000);
     return answer;
 }
 
