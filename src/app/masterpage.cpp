@@ -9,11 +9,13 @@
 
 #include "platform/rebuild_notifier.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -229,8 +231,15 @@ MasterPage::MasterPage(QWidget* parent) : QWidget(parent) {
     auto* body = new Background(nullptr, this);
     m_stack = new QStackedWidget(body);
     body->setChild(m_stack);
-    for (int i = 0; i < kTabCount; ++i)
-        m_stack->addWidget(_buildPage(i));
+    // Every tab has its slot now; the page shown at start is built at once and the others right
+    // after the first frame, so the window appears without waiting for pages it does not show.
+    for (int i = 0; i < kTabCount; ++i) {
+        m_slots[i] = new QWidget(m_stack);
+        auto* slotLayout = new QVBoxLayout(m_slots[i]);
+        slotLayout->setContentsMargins(0, 0, 0, 0);
+        m_stack->addWidget(m_slots[i]);
+    }
+    ensurePage(_currentIndex);
     column->addWidget(body, 1);
 
     m_bottomBar = new ColourBar(&ThemeColors::bottomNavBarColor, this);
@@ -278,12 +287,50 @@ QWidget* MasterPage::_buildPage(int index) {
     }
 }
 
-QWidget* MasterPage::page(int index) const { return m_stack->widget(index); }
+QWidget* MasterPage::ensurePage(int index) {
+    if (index < 0 || index >= kTabCount)
+        return nullptr;
+    if (!m_pages[index]) {
+        m_pages[index] = _buildPage(index);
+        m_slots[index]->layout()->addWidget(m_pages[index]);
+        if (index == 0)
+            applyMapVisibility();
+    }
+    return m_pages[index];
+}
+
+QWidget* MasterPage::page(int index) { return ensurePage(index); }
+
+void MasterPage::buildRemainingPages() {
+    for (int i = 0; i < kTabCount; ++i)
+        ensurePage(i);
+}
+
+void MasterPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    bool pending = false;
+    for (int i = 0; i < kTabCount; ++i)
+        pending = pending || !m_pages[i];
+    if (pending && !m_waitingForFirstFrame) {
+        m_waitingForFirstFrame = true;
+        window()->installEventFilter(this);
+    }
+}
+
+bool MasterPage::eventFilter(QObject* watched, QEvent* event) {
+    if (m_waitingForFirstFrame && watched == window() && event->type() == QEvent::Paint) {
+        m_waitingForFirstFrame = false;
+        watched->removeEventFilter(this);
+        QTimer::singleShot(0, this, &MasterPage::buildRemainingPages);
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void MasterPage::selectTab(int index) {
     if (index < 0 || index >= kTabCount)
         return;
     _currentIndex = index;
+    ensurePage(index);
     m_stack->setCurrentIndex(index);
     applyMapVisibility();
     for (int i = 0; i < m_items.size(); ++i)
@@ -291,7 +338,7 @@ void MasterPage::selectTab(int index) {
 }
 
 void MasterPage::applyMapVisibility() {
-    if (auto* map = dynamic_cast<TabVisibilityListener*>(m_stack->widget(0)))
+    if (auto* map = dynamic_cast<TabVisibilityListener*>(m_pages[0]))
         map->setIsVisible(_currentIndex == 0);
 }
 

@@ -43,7 +43,10 @@ public:
     int currentIndex() const { return _currentIndex; }
     // What a tap on a bottom-bar item does.
     void selectTab(int index);
-    QWidget* page(int index) const;
+    // The page of a tab. Pages of the tabs not shown at start are built right after the first
+    // frame; asking for one builds it at once.
+    QWidget* page(int index);
+    bool isPageBuilt(int index) const { return index >= 0 && index < kTabCount && m_pages[index]; }
 
     QLabel* titleLabel() const { return m_title; }
     QToolButton* languageButton() const { return m_flag; }
@@ -53,10 +56,16 @@ public:
 public slots:
     void rebuild();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void _onThemeChanged();
     void onLanguagePressed();
     void applyMapVisibility();
+    QWidget* ensurePage(int index);
+    void buildRemainingPages();
 
     int _currentIndex = 0;
     QWidget* m_topBar = nullptr;
@@ -64,6 +73,9 @@ private:
     QLabel* m_title = nullptr;
     QToolButton* m_flag = nullptr;
     QStackedWidget* m_stack = nullptr;
+    QWidget* m_slots[kTabCount] = {};
+    QWidget* m_pages[kTabCount] = {};
+    bool m_waitingForFirstFrame = false;
     QWidget* m_bottomBar = nullptr;
     QList<BottomNavItem*> m_items;
 };

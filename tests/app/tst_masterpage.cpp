@@ -29,6 +29,7 @@ private slots:
     void buildPageOutsideTheRangeGivesOneSat_data();
     void buildPageOutsideTheRangeGivesOneSat();
     void switchingTabsKeepsTypedText();
+    void hiddenPagesAreBuiltRightAfterTheFirstFrame();
     void settingsGlyphShowsTheCircleThroughItsHole();
     void firstTimeDialogAfterDelayAndNeverAgain();
     void noDialogWhenWrapperGoneBeforeDelay();
@@ -149,6 +150,19 @@ void tst_MasterPage::settingsGlyphShowsTheCircleThroughItsHole() {
         QCOMPARE(image.pixelColor(gear->width() / 2, 21),
                  dark ? QColor(0xFF3C648C) : QColor(0xFF2196F3));
     }
+}
+
+void tst_MasterPage::hiddenPagesAreBuiltRightAfterTheFirstFrame() {
+    TempStore store;
+    MyApp app;
+    MasterPage* page = app.masterPage();
+    QVERIFY(page->isPageBuilt(0));
+    QVERIFY(!page->isPageBuilt(4));
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    // Every tab's page exists (and has started its own work) without the user opening it.
+    for (int i = 0; i < MasterPage::kTabCount; ++i)
+        QTRY_VERIFY(page->isPageBuilt(i));
 }
 
 void tst_MasterPage::firstTimeDialogAfterDelayAndNeverAgain() {
