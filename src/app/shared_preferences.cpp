@@ -1429,6 +1429,11 @@ void SettingsPage::writeApiKey(const QString& key, std::function<void(QString)> 
 
 void SettingsPage::_loadSettings() {
     setLoading(true);
+    m_apiKeyKnown = false;
+    // The key is read after the three texts: a failure up to them ends the load here, one after
+    // them still lets the stored key show.
+    bool textsRead = false;
+    QString failure;
     try {
         Preferences* prefs = Preferences::instance();
         _notificationsEnabled = _notificationSettings.isNotificationEnabled();
@@ -1447,6 +1452,7 @@ void SettingsPage::_loadSettings() {
             prefs->getString(PrefKeys::defaultGridLocation).value_or(QString()));
         _callsignController->setText(
             prefs->getString(PrefKeys::defaultCallsign).value_or(QString()));
+        textsRead = true;
         // A value stored out of the sliders' ranges is shown at the nearest end.
         _minPassAngle = std::clamp(prefs->getDouble(PrefKeys::minPassAngle).value_or(0.0),
                                    kMinAngle, kMaxAngle);
@@ -1454,18 +1460,24 @@ void SettingsPage::_loadSettings() {
         for (auto& [name, enabled] : _satelliteEnabled)
             enabled = prefs->getBool(PrefKeys::satPrefix + name).value_or(true);
     } catch (const std::exception& e) {
-        setLoading(false);
-        rebuild();
-        showMessage(QStringLiteral("Error loading settings: ") + QString::fromUtf8(e.what()));
-        return;
+        failure = QString::fromUtf8(e.what());
+        if (!textsRead) {
+            setLoading(false);
+            rebuild();
+            showMessage(QStringLiteral("Error loading settings: ") + failure);
+            return;
+        }
     }
-    // The key comes from the credential store, which answers later.
-    m_apiKeyKnown = false;
-    readApiKey([this](std::optional<QString> key, QString error) { finishLoad(key, error); });
+    // The key comes from the credential store, which answers later. The preferences are all
+    // read before it, so a locked keyring does not make the next save overwrite them with the
+    // page's first values.
+    readApiKey([this, failure](std::optional<QString> key, QString error) {
+        finishLoad(key, error.isEmpty() ? failure : error, error.isEmpty());
+    });
 }
 
-void SettingsPage::finishLoad(std::optional<QString> key, const QString& error) {
-    if (error.isEmpty()) {
+void SettingsPage::finishLoad(std::optional<QString> key, const QString& error, bool keyRead) {
+    if (keyRead) {
         _apiKeyController->setText(key.value_or(QString()));
         m_apiKeyKnown = true;
     }

@@ -233,7 +233,8 @@ private:
     void readApiKey(std::function<void(std::optional<QString> key, QString error)> done);
     void writeApiKey(const QString& key, std::function<void(QString error)> done);
 
-    void finishLoad(std::optional<QString> key, const QString& error);
+    // `error`: the first failure of the load, if any; `keyRead`: the credential store answered.
+    void finishLoad(std::optional<QString> key, const QString& error, bool keyRead);
     void writeRowsAfterKey();     // save rows 6 to 15
     void writeDefaultsAfterKey(); // reset rows 6 to 15
     void failSave(const QString& error);

@@ -159,6 +159,7 @@ private slots:
     void failingSave();
     void credentialStoreFailingOnLoad_data();
     void credentialStoreFailingOnLoad();
+    void valueOfAnotherTypeOnLoad_data();
     void valueOfAnotherTypeOnLoad();
     void satelliteColumnsAndLabels_data();
     void satelliteColumnsAndLabels();
@@ -688,23 +689,39 @@ void tst_SettingsPage::credentialStoreFailingOnLoad() {
     QCOMPARE(env.credentials.values.value("n2yo_api_key"), QString("TYPED-KEY-99"));
 }
 
+void tst_SettingsPage::valueOfAnotherTypeOnLoad_data() {
+    QTest::addColumn<QString>("badKey");
+    QTest::addColumn<bool>("keyShown"); // the key comes after the three texts
+    QTest::newRow("callsign") << "default_callsign" << false;
+    QTest::newRow("minimum pass angle") << "min_pass_angle" << true;
+}
+
 void tst_SettingsPage::valueOfAnotherTypeOnLoad() {
+    QFETCH(QString, badKey);
+    QFETCH(bool, keyShown);
     Env env;
+    env.prefs()->setString("default_email", "op@example.com");
     env.prefs()->setString("default_callsign", "QX7ZRV");
-    env.prefs()->setString("min_pass_angle", "thirty");
+    env.prefs()->setDouble("min_pass_angle", 20.0);
     env.prefs()->setBool("sat_AO-7", false);
+    env.prefs()->setBool(badKey, true);
+    env.credentials.values.insert("n2yo_api_key", "STORED-KEY-1");
     SettingsPage page;
     page.show();
     // Never stuck on the loading view, even when the failure comes before the key is asked for.
-    QVERIFY(!page.isLoading());
+    if (!keyShown)
+        QVERIFY(!page.isLoading());
+    QVERIFY(waitLoaded(page));
     QCOMPARE(page.currentView(), page.form());
     QTRY_VERIFY(message(&page).startsWith("Error loading settings: "));
-    QVERIFY(message(&page).contains("min_pass_angle"));
+    QVERIFY(message(&page).contains(badKey));
     // What was read before the failure shows; the rest keeps its first values.
-    QCOMPARE(page.callsignField()->text(), QString("QX7ZRV"));
+    QCOMPARE(page.emailField()->text(), QString("op@example.com"));
+    QCOMPARE(page.callsignField()->text(), QString(keyShown ? "QX7ZRV" : ""));
+    QCOMPARE(page.apiKeyField()->text(), QString(keyShown ? "STORED-KEY-1" : ""));
+    QCOMPARE(env.credentials.reads, keyShown ? 1 : 0);
     QCOMPARE(page.minPassAngle(), 0.0);
     QVERIFY(page.satelliteCheckBox("AO-7")->isChecked());
-    QCOMPARE(env.credentials.reads, 0);
 }
 
 void tst_SettingsPage::satelliteColumnsAndLabels_data() {
