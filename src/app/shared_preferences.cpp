@@ -1579,6 +1579,11 @@ void SettingsPage::_resetToDefaults() {
             _gridController->clear();
             _callsignController->clear();
             _apiKeyController->clear();
+            // Empty fields are valid: a message about the texts they held goes with them.
+            for (QLabel* error : {m_emailError, m_apiKeyError}) {
+                error->clear();
+                error->hide();
+            }
             _minPassAngle = 0.0;
             _minutesBefore = 5.0;
             _notificationsEnabled = false;

@@ -502,7 +502,12 @@ void tst_SettingsPage::resetCancelsAlertsEmptiesTheStoreAndWritesDefaults() {
 
     SettingsPage page;
     QVERIFY(waitLoaded(page));
-    QTest::keyClicks(page.emailField(), "typed@example.com");
+    QTest::keyClicks(page.emailField(), "typed@example");
+    page.apiKeyField()->clear();
+    QTest::keyClicks(page.apiKeyField(), "short");
+    save(page);
+    QVERIFY(!page.emailError()->isHidden());
+    QVERIFY(!page.apiKeyError()->isHidden());
     env.prefs()->writtenKeys.clear();
     confirmReset(page);
     QVERIFY(waitLoaded(page));
@@ -525,8 +530,10 @@ void tst_SettingsPage::resetCancelsAlertsEmptiesTheStoreAndWritesDefaults() {
     QCOMPARE(reopened->getBool("first_time_launch"), std::nullopt);
     QCOMPARE(reopened->getBool("sat_ISS"), std::optional<bool>(true));
     QCOMPARE(reopened->getDouble("min_pass_angle"), std::optional<double>(0.0));
-    // Every option shows its default again.
+    // Every option shows its default again, and the emptied fields carry no message.
     QVERIFY(page.emailField()->text().isEmpty());
+    QVERIFY(page.emailError()->isHidden());
+    QVERIFY(page.apiKeyError()->isHidden());
     QVERIFY(page.callsignField()->text().isEmpty());
     QVERIFY(page.satelliteCheckBox("ISS")->isChecked());
     QVERIFY(!page.gridHuntingBox()->isChecked());
