@@ -38,6 +38,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -338,6 +339,17 @@ QString sliderSheet() {
                    " QSlider::handle:horizontal:focus { border: 2px solid %3; }")
         .arg(rgba(groove), rgba(active), rgba(isDarkMode ? QColor(Qt::white) : QColor(0xFF0D47A1)));
 }
+
+// A slider of the form that leaves the wheel to the page: a user scrolling through the settings
+// would otherwise change the value under the pointer without noticing. Keys and the mouse still
+// move it.
+class FormSlider : public QSlider {
+public:
+    using QSlider::QSlider;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+};
 
 // The scheduled-alert list stands in as a placeholder until that page exists; it still gets
 // a back button, since it is pushed over the main page.
@@ -953,7 +965,7 @@ QWidget* SettingsPage::buildMinAngleRow() {
     middle->setSpacing(2);
     m_angleLabel = makeText(QString(), false);
     m_texts << m_angleLabel;
-    m_angleSlider = new QSlider(Qt::Horizontal);
+    m_angleSlider = new FormSlider(Qt::Horizontal);
     m_angleSlider->setRange(int(kMinAngle), int(kMaxAngle));
     m_angleSlider->setSingleStep(1);
     m_angleSlider->setPageStep(10);
@@ -999,7 +1011,7 @@ QWidget* SettingsPage::buildMinutesRow() {
     middle->setSpacing(2);
     m_minutesLabel = makeText(QString(), false);
     m_texts << m_minutesLabel;
-    m_minutesSlider = new QSlider(Qt::Horizontal);
+    m_minutesSlider = new FormSlider(Qt::Horizontal);
     m_minutesSlider->setRange(int(kMinMinutes), int(kMaxMinutes));
     m_minutesSlider->setSingleStep(1);
     m_minutesSlider->setPageStep(15);

@@ -24,6 +24,7 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -149,6 +150,7 @@ private slots:
     void notificationSectionFollowsTheBoxAndKeepsItsValues();
     void sliderButtonsStopAtTheirLimits_data();
     void sliderButtonsStopAtTheirLimits();
+    void wheelOverASliderLeavesItsValue();
     void notifiersFireInOrder_data();
     void notifiersFireInOrder();
     void resetCancelsAlertsEmptiesTheStoreAndWritesDefaults();
@@ -454,6 +456,30 @@ void tst_SettingsPage::sliderButtonsStopAtTheirLimits() {
     QCOMPARE(label->text(), highText);
     QTest::mouseClick(minus, Qt::LeftButton);
     QCOMPARE(slider->value(), high - 1);
+}
+
+void tst_SettingsPage::wheelOverASliderLeavesItsValue() {
+    Env env;
+    SettingsPage page;
+    page.resize(800, 500);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(waitLoaded(page));
+    QTest::mouseClick(page.notificationsBox(), Qt::LeftButton);
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(page.minAnglePlus(), Qt::LeftButton);
+    for (QSlider* slider : {page.minAngleSlider(), page.minutesSlider()}) {
+        const QPoint at = slider->rect().center();
+        // A user scrolling down the page passes over the sliders: they leave the wheel to the
+        // page (which scrolls, as the window system passes an ignored wheel on) and keep their
+        // values.
+        QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(slider, &wheel);
+        QVERIFY(!wheel.isAccepted());
+        QCOMPARE(page.minPassAngle(), 3.0);
+        QCOMPARE(page.minutesBefore(), 5.0);
+    }
 }
 
 void tst_SettingsPage::notifiersFireInOrder_data() {
