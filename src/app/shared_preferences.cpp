@@ -1518,8 +1518,9 @@ void SettingsPage::_saveSettings() {
         failSave(QString::fromUtf8(e.what()));
         return;
     }
-    if (!m_apiKeyKnown && !_apiKeyController->isModified()) {
-        // The stored key could not be read, so the empty field does not stand for it.
+    if (!m_apiKeyKnown && _apiKeyController->text().trimmed().isEmpty()) {
+        // The stored key could not be read, so the empty field does not stand for it, even
+        // when something was typed into it and taken out again.
         writeRowsAfterKey();
         return;
     }

@@ -715,6 +715,14 @@ void tst_SettingsPage::credentialStoreFailingOnLoad() {
     QVERIFY(!env.prefs()->writtenKeys.contains("credential:n2yo_api_key"));
     QCOMPARE(env.prefs()->getDouble("min_pass_angle"), std::optional<double>(20.0));
     QCOMPARE(env.prefs()->getBool("sat_AO-7"), std::optional<bool>(false));
+    // ...also when a slip of the keyboard was typed and taken out again...
+    QTest::keyClicks(page.apiKeyField(), "x");
+    QTest::keyClick(page.apiKeyField(), Qt::Key_Backspace);
+    QVERIFY(page.apiKeyField()->text().isEmpty());
+    save(page);
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(env.credentials.writes, 0);
+    QCOMPARE(env.credentials.values.value("n2yo_api_key"), QString("STORED-KEY-1"));
     // ...and one the user typed is written.
     QTest::keyClicks(page.apiKeyField(), "TYPED-KEY-99");
     save(page);
