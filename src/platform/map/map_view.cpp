@@ -542,7 +542,9 @@ std::function<void()> MapView::markerTapAt(const QPointF& screenPoint) const {
         if (!markers)
             continue;
         for (auto m = markers->markers.crbegin(); m != markers->markers.crend(); ++m) {
-            if (!m->onTap || m->size.isEmpty())
+            const QSizeF& size = m->size;
+            if (!m->onTap || !(size.width() > 0 && size.height() > 0) ||
+                !std::isfinite(size.width() + size.height()) || !WebMercator::isDrawable(m->point))
                 continue;
             const QPointF p = WebMercator::project(m->point) * world;
             const int k = static_cast<int>(std::round((under.x() - p.x()) / world));

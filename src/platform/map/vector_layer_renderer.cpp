@@ -33,11 +33,14 @@ struct Box {
 bool copyRange(const QRectF& bounds, double pad, const Box& visible, int& k0, int& k1) {
     if (bounds.bottom() + pad < visible.y0 || bounds.top() - pad > visible.y1)
         return false;
-    k0 = static_cast<int>(std::ceil(visible.x0 - bounds.right() - pad));
-    k1 = static_cast<int>(std::floor(visible.x1 - bounds.left() + pad));
-    if (k1 - k0 >= kMaxCopies)
-        k1 = k0 + kMaxCopies - 1;
-    return k0 <= k1;
+    // Worked out in doubles: a wide pad must not overflow the copy numbers.
+    const double lo = std::ceil(visible.x0 - bounds.right() - pad);
+    const double hi = std::floor(visible.x1 - bounds.left() + pad);
+    if (!(lo <= hi) || std::abs(lo) > 1e7)
+        return false;
+    k0 = static_cast<int>(lo);
+    k1 = static_cast<int>(std::min(hi, lo + kMaxCopies - 1));
+    return true;
 }
 
 template <typename Inside, typename Cross>
@@ -112,6 +115,12 @@ bool clipSegment(const QPointF& a, const QPointF& b, const QRectF& r, double& t0
         }
     }
     return true;
+}
+
+// A marker box with a width and a height to draw (not empty, nothing infinite or NaN).
+bool hasArea(const QSizeF& size) {
+    return size.width() > 0 && size.height() > 0 && std::isfinite(size.width()) &&
+           std::isfinite(size.height());
 }
 
 bool inside(const QRectF& r, const Box& b) {
@@ -329,7 +338,7 @@ VectorLayerRenderer::ShapePtr VectorLayerRenderer::makeShape(const QList<LatLng>
     std::vector<LatLng> p;
     p.reserve(points.size());
     for (const LatLng& q : points)
-        if (std::isfinite(q.latitude) && std::isfinite(q.longitude))
+        if (WebMercator::isDrawable(q))
             p.push_back(q);
     if (p.size() < 2)
         return nullptr;
@@ -560,7 +569,7 @@ void VectorLayerRenderer::drawPolylines(Frame& f, const PolylineLayer& layer,
     for (qsizetype i = 0; i < layer.polylines.size(); ++i) {
         const MapPolyline& line = layer.polylines.at(i);
         const Shape* shape = shapes[i].get();
-        if (!shape || line.color.alpha() == 0 || !(line.width > 0))
+        if (!shape || line.color.alpha() == 0 || !(line.width > 0) || !std::isfinite(line.width))
             continue;
         int k0, k1;
         if (!copyRange(shape->bounds, line.width / f.world, f.visibleUnits, k0, k1))
@@ -617,7 +626,8 @@ void VectorLayerRenderer::drawPolygons(Frame& f, const PolygonLayer& layer,
         if (!shape || shape->unit.size() < 3)
             continue;
         const bool fill = polygon.fillColor.alpha() > 0;
-        const bool border = polygon.borderWidth > 0 && polygon.borderColor.alpha() > 0;
+        const bool border = polygon.borderWidth > 0 && std::isfinite(polygon.borderWidth) &&
+                            polygon.borderColor.alpha() > 0;
         if (!fill && !border)
             continue;
         const double pad = (border ? polygon.borderWidth : 0.0) / f.world;
@@ -699,8 +709,7 @@ void VectorLayerRenderer::drawPolygons(Frame& f, const PolygonLayer& layer,
 
 void VectorLayerRenderer::drawMarkers(Frame& f, const MarkerLayer& layer) const {
     for (const MapMarker& marker : layer.markers) {
-        if (!marker.painter || marker.size.isEmpty() || !std::isfinite(marker.point.latitude) ||
-            !std::isfinite(marker.point.longitude))
+        if (!marker.painter || !hasArea(marker.size) || !WebMercator::isDrawable(marker.point))
             continue;
         const QPointF u = WebMercator::project(marker.point);
         const double half = std::max(marker.size.width(), marker.size.height()) / f.world;

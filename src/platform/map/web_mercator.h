@@ -4,6 +4,7 @@
 
 #include <QPointF>
 
+#include <cmath>
 #include <cstddef>
 
 // Spherical Web Mercator (EPSG:3857) as the tile services use it: 256-pixel tiles, the world a
@@ -32,6 +33,13 @@ void projectAll(const LatLng* points, size_t count, QPointF* out);
 // The same in world pixels at a zoom.
 QPointF latLngToPixel(const LatLng& point, double zoom);
 LatLng pixelToLatLng(const QPointF& pixel, double zoom);
+
+// Longitudes may run on past +-180, but not without end: a point further out than this is no
+// place on any copy of the world a view shows, and, like a non-finite one, is not drawn.
+inline constexpr double kMaxDrawnLongitude = 1.0e6;
+inline bool isDrawable(const LatLng& point) {
+    return std::isfinite(point.latitude) && std::abs(point.longitude) <= kMaxDrawnLongitude;
+}
 
 // Brings a longitude into -180..180; values already inside are kept as they are (180 stays 180).
 double wrapLongitude(double longitude);

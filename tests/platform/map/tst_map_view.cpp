@@ -100,6 +100,7 @@ private slots:
     void layersRepeatOnEveryWorldCopyAndMarkersStayUpright();
     void unchangedLayersAreNotDrawnAgain();
     void aPathThatTurnsBackKeepsItsFarEnd();
+    void unusablePointsAndSizesAreSkipped();
 };
 
 void tst_MapView::initTestCase() {
@@ -530,6 +531,59 @@ void tst_MapView::aPathThatTurnsBackKeepsItsFarEnd() {
     QCOMPARE(f.pixelAt(image, {0, 19}), qRgb(0, 0, 255));
     QCOMPARE(f.pixelAt(image, {0, 2}), qRgb(0, 0, 255));
     QCOMPARE(f.pixelAt(image, {0, 22}), qRgb(255, 255, 255));
+}
+
+void tst_MapView::unusablePointsAndSizesAreSkipped() {
+    // Points and sizes a faulty source may hand over: each is left out, nothing else is.
+    const double nan = std::nan(""), inf = INFINITY, far = 1e300;
+    const QColor red(255, 0, 0), blue(0, 0, 255), green(0, 160, 0);
+    const MarkerPainter paint = solidBox(red);
+    int badMarkerTaps = 0;
+    const std::function<void()> onTap = [&badMarkerTaps] { ++badMarkerTaps; };
+    const QList<MapPolyline> lines{
+        {{}, red, 2},
+        {{{10, 10}}, red, 2},
+        {{{nan, 0}, {0, nan}, {inf, 0}, {0, -inf}}, red, 2},
+        {{{0, 0}, {far, far}}, red, 2},
+        {{{0, -far}, {0, far}}, red, 2},
+        {{{0, 0}, {1, 1}}, red, nan},
+        {{{0, 0}, {1, 1}}, red, inf},
+        {{{90, -180}, {-90, 180}}, red, 2},
+        {{{-20, -30}, {-20, 30}}, blue, 3}, // the one usable line
+    };
+    const QList<MapPolygon> polygons{
+        {{}, red, red, 1},
+        {{{1, 1}, {2, 2}}, red, red, 1},
+        {{{0, 0}, {far, 0}, {0, far}}, red, red, 1},
+        {{{0, 0}, {10, 0}, {0, 10}}, Qt::transparent, red, inf},
+        {{{90, 0}, {90, 120}, {90, 240}}, Qt::transparent, red, 1},
+        {{{20, -30}, {30, -30}, {30, -20}, {nan, 0}, {20, -20}}, green, Qt::transparent, 0},
+    };
+    const QList<MapMarker> markers{
+        {{nan, 0}, QSizeF(10, 10), paint, onTap},  {{0, far}, QSizeF(10, 10), paint, onTap},
+        {{0, 20}, QSizeF(nan, nan), paint, onTap}, {{0, 20}, QSizeF(inf, 10), paint, onTap},
+        {{0, 20}, QSizeF(-5, 10), paint, onTap},
+    };
+    Fixture f;
+    QVERIFY(f.waitReady());
+    f.view.setLayers({PolylineLayer{lines}, PolygonLayer{polygons}, MarkerLayer{markers}});
+    for (double zoom : {0.5, 15.0})
+        for (double rotation : {0.0, 45.0})
+            for (const LatLng& centre : {LatLng{0, 0}, LatLng{0, 180}, LatLng{90, -180}}) {
+                f.view.moveAndRotate(centre, zoom, rotation);
+                f.image();
+            }
+
+    f.view.moveAndRotate({0, 0}, 3, 0);
+    const QImage image = f.image();
+    QCOMPARE(f.pixelAt(image, {-20, 0}), blue.rgb());
+    QCOMPARE(f.pixelAt(image, {25, -25}), green.rgb()); // the ring without its NaN corner
+    QCOMPARE(f.pixelAt(image, {0, 20}), qRgb(255, 255, 255));
+    QSignalSpy tapped(&f.view, &MapView::tapped);
+    QTest::mouseClick(&f.view, Qt::LeftButton, {},
+                      f.view.camera()->latLngToScreenPoint({0, 20}).toPoint());
+    QTRY_COMPARE(tapped.count(), 1);
+    QCOMPARE(badMarkerTaps, 0);
 }
 
 SKELVOR_TEST_MAIN(tst_MapView)
