@@ -294,9 +294,12 @@ void MapView::mousePressEvent(QMouseEvent* event) {
         stopAnimation(true);
     if (m_gesture == Gesture::Wheel || m_gesture == Gesture::Pinch)
         endGesture(true);
-    if (m_pressActive) { // a second button during a drag
-        event->accept();
-        return;
+    if (m_pressActive) {
+        if (pressStillHeld(*event)) { // a second button during a drag
+            event->accept();
+            return;
+        }
+        cancelPress(); // the release of the last press never reached the view
     }
     m_pressActive = true;
     m_pressMoved = false;
@@ -318,12 +321,12 @@ void MapView::mouseMoveEvent(QMouseEvent* event) {
     if (!m_pressMoved) {
         if (std::hypot(delta.x(), delta.y()) < kDragThreshold)
             return;
+        m_pressMoved = true; // no click any more, even where the drag moves nothing
         const bool allowed =
             m_pressRotates ? m_interactions.testFlag(Rotate)
                            : (m_pressButton == Qt::LeftButton && m_interactions.testFlag(Drag));
         if (!allowed)
             return;
-        m_pressMoved = true;
         setCursor(m_pressRotates ? Qt::SizeAllCursor : Qt::ClosedHandCursor);
         beginGesture(m_pressRotates ? Gesture::Rotate : Gesture::Drag,
                      m_pressRotates ? MapEvent::Source::Rotate : MapEvent::Source::Drag);
@@ -385,6 +388,13 @@ void MapView::mouseDoubleClickEvent(QMouseEvent* event) {
         mousePressEvent(event);
         return;
     }
+    if (m_pressActive) {
+        if (pressStillHeld(*event)) {
+            event->accept();
+            return;
+        }
+        cancelPress();
+    }
     m_tapTimer.stop(); // the first click of the pair is no tap, and this one neither
     if (m_gesture == Gesture::Wheel || m_gesture == Gesture::Pinch)
         endGesture(true);
@@ -395,6 +405,21 @@ void MapView::mouseDoubleClickEvent(QMouseEvent* event) {
     m_pressPos = m_lastPos = event->position();
     event->accept();
     startDoubleTapZoom(event->position());
+}
+
+bool MapView::pressStillHeld(const QMouseEvent& event) const {
+    // A button cannot go down twice without coming up in between.
+    return event.button() != m_pressButton && event.buttons().testFlag(m_pressButton);
+}
+
+void MapView::cancelPress() {
+    if (!m_pressActive)
+        return;
+    m_pressActive = false;
+    m_pressIsDoubleClick = false;
+    unsetCursor();
+    if (m_gesture == Gesture::Drag || m_gesture == Gesture::Rotate)
+        endGesture(true); // the view stays where the gesture took it
 }
 
 void MapView::startDoubleTapZoom(const QPointF& focus) {
@@ -439,7 +464,8 @@ void MapView::stopAnimation(bool report) {
 
 void MapView::wheelEvent(QWheelEvent* event) {
     const double steps = event->angleDelta().y() / 120.0;
-    if (!m_interactions.testFlag(ScrollWheelZoom) || steps == 0.0 || !m_laidOut || m_pressMoved) {
+    if (!m_interactions.testFlag(ScrollWheelZoom) || steps == 0.0 || !m_laidOut ||
+        (m_pressActive && m_pressMoved)) {
         event->ignore();
         return;
     }
@@ -572,6 +598,8 @@ void MapView::resizeEvent(QResizeEvent* event) {
 
 void MapView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    // The release of a press made before may go elsewhere now.
+    cancelPress();
     // A hidden map wants no tiles; showing it asks again.
     if (m_tiles)
         m_tiles->setWanted(this, {});

@@ -137,6 +137,8 @@ private:
     void beginGesture(Gesture gesture, MapEvent::Source source);
     void endGesture(bool report);
     void emitEvent(MapEvent::Type type, MapEvent::Source source);
+    bool pressStillHeld(const QMouseEvent& event) const;
+    void cancelPress();
     void startDoubleTapZoom(const QPointF& focus);
     void stopAnimation(bool report);
     double clampZoom(double zoom) const;

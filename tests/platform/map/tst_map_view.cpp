@@ -95,6 +95,8 @@ private slots:
     void tapOnlyForAPlainClick();
     void gesturesReportTheirEnd_data();
     void gesturesReportTheirEnd();
+    void theViewAnswersAfterADragEndsOrIsCutOff_data();
+    void theViewAnswersAfterADragEndsOrIsCutOff();
     void ringAroundAPoleIsACap_data();
     void ringAroundAPoleIsACap();
     void layersRepeatOnEveryWorldCopyAndMarkersStayUpright();
@@ -249,6 +251,7 @@ void tst_MapView::tapOnlyForAPlainClick_data() {
     QTest::newRow("drag") << "drag" << 0 << 0;
     QTest::newRow("double-click") << "double-click" << 0 << 0;
     QTest::newRow("right click") << "right click" << 0 << 0;
+    QTest::newRow("drag while panning is off") << "drag, panning off" << 0 << 0;
     QTest::newRow("click on a tappable marker") << "marker" << 0 << 1;
     QTest::newRow("click on a marker that is not tappable") << "plain marker" << 1 << 0;
 }
@@ -273,7 +276,10 @@ void tst_MapView::tapOnlyForAPlainClick() {
         QTest::mouseClick(&f.view, Qt::LeftButton, {}, at);
     } else if (gesture == "right click") {
         QTest::mouseClick(&f.view, Qt::RightButton, {}, at);
-    } else if (gesture == "drag") {
+    } else if (gesture == "drag" || gesture == "drag, panning off") {
+        if (gesture == "drag, panning off")
+            f.view.setInteractions(MapView::Interactions(MapView::AllInteractions) &
+                                   ~MapView::Interactions(MapView::Drag));
         QTest::mousePress(&f.view, Qt::LeftButton, {}, at);
         QTest::mouseMove(&f.view, at + QPoint(30, 10));
         QTest::mouseRelease(&f.view, Qt::LeftButton, {}, at + QPoint(30, 10));
@@ -397,6 +403,66 @@ void tst_MapView::gesturesReportTheirEnd() {
                              180.0 / M_PI;
         QVERIFY(std::abs(std::remainder(after.rotation() - swept, 360.0)) < 1e-6);
     }
+}
+
+void tst_MapView::theViewAnswersAfterADragEndsOrIsCutOff_data() {
+    QTest::addColumn<QString>("end");
+    QTest::newRow("released") << "released";
+    // The map is hidden mid-drag (another page comes over it): the release goes elsewhere.
+    QTest::newRow("hidden before the release") << "hidden";
+    // The release was lost on the way (a grab taken elsewhere): the next press shows it.
+    QTest::newRow("pressed again without a release") << "pressed again";
+}
+
+void tst_MapView::theViewAnswersAfterADragEndsOrIsCutOff() {
+    QFETCH(QString, end);
+    Fixture f({30, 40}, 4);
+    QVERIFY(f.waitReady());
+    QSignalSpy events(&f.view, &MapView::mapEvent);
+    QSignalSpy tapped(&f.view, &MapView::tapped);
+    auto send = [&f](QEvent::Type type, const QPoint& at, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(at), f.view.mapToGlobal(QPointF(at)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                      Qt::NoModifier);
+        QApplication::sendEvent(&f.view, &e);
+    };
+    send(QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(160, 130), Qt::LeftButton);
+    if (end == "released") {
+        send(QEvent::MouseButtonRelease, QPoint(160, 130), Qt::NoButton);
+    } else if (end == "hidden") {
+        f.view.hide();
+        f.view.show();
+    }
+    auto dragEnds = [&events] {
+        int n = 0;
+        for (const QList<QVariant>& args : events) {
+            const MapEvent e = args.at(0).value<MapEvent>();
+            n += e.type == MapEvent::Type::MoveEnd && e.source == MapEvent::Source::Drag;
+        }
+        return n;
+    };
+    auto wheelZooms = [&f] {
+        const QPointF at(200, 150);
+        const double zoom = f.view.camera()->zoom();
+        QWheelEvent wheel(at, f.view.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&f.view, &wheel);
+        return f.view.camera()->zoom() == zoom + 0.5;
+    };
+    if (end != "pressed again") { // the drag is over, and said so, before anything else happens
+        QCOMPARE(dragEnds(), 1);
+        QVERIFY(wheelZooms());
+    }
+
+    // A click now is a tap, and the drag's end is reported once.
+    const QPoint at(250, 200);
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+    QTRY_COMPARE(tapped.count(), 1);
+    QCOMPARE(tapped.at(0).at(0).toPointF(), QPointF(at));
+    QCOMPARE(dragEnds(), 1);
+    QVERIFY(wheelZooms());
 }
 
 void tst_MapView::ringAroundAPoleIsACap_data() {
