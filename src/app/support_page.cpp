@@ -1,6 +1,6 @@
 #include "support_page.h"
 
-#include "app/api_hit_counter_bar.h"
+#include "app/secondary_page.h"
 #include "app/globaldata.h"
 #include "app/preference_keys.h"
 #include "build_config.h"
@@ -65,28 +65,10 @@ QString twoDigits(int value) {
 
 SupportPage::SupportPage(QWidget* parent) : QWidget(parent) {
     setObjectName("SupportPage");
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* ground = new Background(nullptr, this);
-    outer->addWidget(ground);
-    auto* page = new QWidget(ground);
-    ground->setChild(page);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    m_topBar = new PageTopBar(page);
-    m_topBar->setTrailing(new ApiHitCounterBar(m_topBar), 100);
-    column->addWidget(m_topBar);
-
-    m_body = new QStackedWidget(page);
-    column->addWidget(m_body, 1);
-
-    auto* loadingView = new QWidget(m_body);
-    auto* loadingLayout = new QVBoxLayout(loadingView);
-    m_loading = new BusyIndicator(36, loadingView);
-    loadingLayout->addWidget(m_loading, 0, Qt::AlignCenter);
-    m_body->addWidget(loadingView);
+    const SecondaryPageFrame frame = SecondaryPageFrame::build(this);
+    m_topBar = frame.topBar;
+    m_body = frame.body;
+    m_loading = frame.loading;
 
     auto* content = new QWidget(m_body);
     auto* contentLayout = new QVBoxLayout(content);
