@@ -3,6 +3,7 @@
 // markers over a 1280 x 800 view of cached tiles.
 #include "platform/map/map_view.h"
 #include "platform/map/tile_loader.h"
+#include "support/map_fixtures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,22 +22,6 @@ namespace {
 constexpr int kWidth = 1280, kHeight = 800;
 const LatLng kHome{45.0, 10.0};
 constexpr double kZoom = 3.0;
-
-QList<LatLng> ring(const LatLng& centre, double metres) {
-    QList<LatLng> out;
-    out.reserve(4321);
-    const double d = metres / 6378137.0;
-    const double f1 = centre.latitude * M_PI / 180.0, l1 = centre.longitude * M_PI / 180.0;
-    for (int i = 0; i <= 4320; ++i) {
-        const double t = i / 12.0 * M_PI / 180.0;
-        const double f2 =
-            std::asin(std::sin(f1) * std::cos(d) + std::cos(f1) * std::sin(d) * std::cos(t));
-        const double l2 = l1 + std::atan2(std::sin(t) * std::sin(d) * std::cos(f1),
-                                          std::cos(d) - std::sin(f1) * std::sin(f2));
-        out.append({f2 * 180.0 / M_PI, l2 * 180.0 / M_PI});
-    }
-    return out;
-}
 
 struct Load {
     QList<MapPolyline> grid;
@@ -62,9 +47,9 @@ Load makeLoad(double phase) {
         const double lat = -84.0 + i * 0.672;
         load.grid.append(MapPolyline{{{lat, -180}, {lat, 180}}, red, 2.0});
     }
-    load.circles.append(MapPolygon{ring(kHome, 6000e3), QColor(0x40, 0x97, 0x43, 26),
+    load.circles.append(MapPolygon{geodesicRing(kHome, 6000e3), QColor(0x40, 0x97, 0x43, 26),
                                    QColor(0x40, 0x97, 0x43, 128), 0.3});
-    load.circles.append(MapPolygon{ring(kHome, 7000e3), QColor(0xFF, 0xBA, 0x3B, 13),
+    load.circles.append(MapPolygon{geodesicRing(kHome, 7000e3), QColor(0xFF, 0xBA, 0x3B, 13),
                                    QColor(0xFF, 0xBA, 0x3B, 102), 0.3});
     QList<LatLng> track;
     for (int i = 0; i < 540; ++i) {
@@ -78,7 +63,7 @@ Load makeLoad(double phase) {
         QColor fill = colour, border = colour;
         fill.setAlphaF(0.15);
         border.setAlphaF(0.5);
-        load.footprints.append(MapPolygon{ring(c, 2222.94e3), fill, border, 0.3});
+        load.footprints.append(MapPolygon{geodesicRing(c, 2222.94e3), fill, border, 0.3});
     }
     QFont font;
     font.setPixelSize(14);

@@ -4,6 +4,7 @@
 #include "app/support_page.h"
 #include "app/user_manual.h"
 #include "build_config.h"
+#include "platform/see_through.h"
 #include "platform/navigator.h"
 #include "platform/rebuild_notifier.h"
 
@@ -149,7 +150,6 @@ AboutPage::AboutPage(QWidget* parent) : QWidget(parent) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget(scroll);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 8, 8);
@@ -196,8 +196,8 @@ AboutPage::AboutPage(QWidget* parent) : QWidget(parent) {
     column->addStretch(1);
 
     scroll->setWidget(content);
-    // setWidget() turns background filling on; the page's gradient shows through instead.
-    content->setAutoFillBackground(false);
+    // The page's gradient shows through the scrolling text.
+    makeSeeThrough(scroll);
     outer->addWidget(scroll, 1);
 
     connect(RebuildNotifier::instance(), &RebuildNotifier::pagesRebuild, this, &AboutPage::rebuild);

@@ -6,6 +6,7 @@
 #include "platform/navigator.h"
 #include "platform/preferences.h"
 #include "platform/rebuild_notifier.h"
+#include "platform/see_through.h"
 #include "platform/uri_launcher.h"
 
 #include <QApplication>
@@ -82,16 +83,10 @@ FirstTimeDialog::FirstTimeDialog(QWidget* parent) : QDialog(parent) {
     m_scroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    // The dialog's gradient shows through the scrolling content.
-    for (QWidget* w : {static_cast<QWidget*>(scroll), scroll->viewport()}) {
-        QPalette pal = w->palette();
-        pal.setColor(QPalette::Window, Qt::transparent);
-        w->setPalette(pal);
-        w->setAutoFillBackground(false);
-    }
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     scroll->setWidget(content);
+    // The dialog's gradient shows through the scrolling content.
+    makeSeeThrough(scroll);
     outer->addWidget(scroll);
 
     auto* col = new QVBoxLayout(content);

@@ -11,6 +11,7 @@
 #include "satellite_settings_notifier.h"
 #include "theme_notifier.h"
 
+#include "platform/see_through.h"
 #include "platform/alert_scheduler.h"
 #include "platform/credential_store.h"
 #include "platform/navigator.h"
@@ -679,14 +680,7 @@ SettingsPage::SettingsPage(QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    for (QWidget* w : {static_cast<QWidget*>(m_scroll), m_scroll->viewport()}) {
-        QPalette pal = w->palette();
-        pal.setColor(QPalette::Window, Qt::transparent);
-        w->setPalette(pal);
-        w->setAutoFillBackground(false);
-    }
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     auto* centring = new QHBoxLayout(content);
     centring->setContentsMargins(16, 16, 16, 24);
     auto* formWidget = new QWidget;
@@ -740,6 +734,8 @@ SettingsPage::SettingsPage(QWidget* parent)
     form->addWidget(buildButtonRow());
     form->addStretch(1);
     m_scroll->setWidget(content);
+    // The page's gradient shows through the form.
+    makeSeeThrough(m_scroll);
     m_stack->addWidget(m_scroll);
 
     connect(RebuildNotifier::instance(), &RebuildNotifier::pagesRebuild, this,

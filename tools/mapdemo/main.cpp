@@ -6,6 +6,7 @@
 #include "platform/map/map_view.h"
 #include "platform/map/tile_loader.h"
 #include "support/fake_tile_server.h"
+#include "support/map_fixtures.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -19,21 +20,6 @@
 #include <cstdio>
 
 namespace {
-
-QList<LatLng> geodesicRing(const LatLng& centre, double metres) {
-    QList<LatLng> out;
-    const double d = metres / 6378137.0;
-    const double f1 = centre.latitude * M_PI / 180.0, l1 = centre.longitude * M_PI / 180.0;
-    for (int i = 0; i <= 4320; ++i) {
-        const double t = i / 12.0 * M_PI / 180.0;
-        const double f2 =
-            std::asin(std::sin(f1) * std::cos(d) + std::cos(f1) * std::sin(d) * std::cos(t));
-        const double l2 = l1 + std::atan2(std::sin(t) * std::sin(d) * std::cos(f1),
-                                          std::cos(d) - std::sin(f1) * std::sin(f2));
-        out.append({f2 * 180.0 / M_PI, l2 * 180.0 / M_PI});
-    }
-    return out;
-}
 
 MarkerPainter label(const QString& text, const QColor& colour) {
     return MarkerPainter([text, colour](QPainter& p, const QRectF& box) {
