@@ -1,5 +1,5 @@
 // Reading a radio-passes reply into pass records: decoding the body and building every record.
-#include "app/n2yo_service.h"
+#include "app/n2yo/n2yo_service.h"
 
 #include <benchmark/benchmark.h>
 

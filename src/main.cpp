@@ -1,3 +1,3 @@
-#include "app/main.h"
+#include "app/shell/startup.h"
 
 int main(int argc, char* argv[]) { return Startup::main(argc, argv); }

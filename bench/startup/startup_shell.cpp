@@ -1,8 +1,8 @@
 // The application's own start, as main() does it, stopped at the first painted frame.
 #include "first_paint_probe.h"
 
-#include "app/main.h"
-#include "app/myapp.h"
+#include "app/shell/startup.h"
+#include "app/shell/my_app.h"
 
 #include <QApplication>
 

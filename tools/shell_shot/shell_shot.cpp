@@ -1,12 +1,12 @@
 // usage: shell_shot out.png [--arabic] [--dark] [--tab N] [--page support|manual] [--wait MS]
 // Starts the window as the application does, applies the choices as a user would (the flag
 // button, the tab), waits, and saves what the window shows, dialogs included.
-#include "app/globaldata.h"
-#include "app/main.h"
-#include "app/masterpage.h"
-#include "app/myapp.h"
-#include "app/support_page.h"
-#include "app/user_manual.h"
+#include "app/theme/globaldata.h"
+#include "app/shell/startup.h"
+#include "app/shell/master_page.h"
+#include "app/shell/my_app.h"
+#include "app/help/support_page.h"
+#include "app/help/user_manual_page.h"
 #include "platform/navigator.h"
 #include "platform/rebuild_notifier.h"
 

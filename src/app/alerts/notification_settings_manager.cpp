@@ -1,0 +1,42 @@
+#include "app/alerts/notification_settings_manager.h"
+
+#include "app/settings/preference_keys.h"
+
+#include "platform/preferences.h"
+
+NotificationSettingsManager& NotificationSettingsManager::_instance() {
+    static NotificationSettingsManager manager;
+    return manager;
+}
+
+bool NotificationSettingsManager::isNotificationEnabled() {
+    return Preferences::instance()->getBool(PrefKeys::notifEnabled).value_or(false);
+}
+
+bool NotificationSettingsManager::isSoundEnabled() {
+    return Preferences::instance()->getBool(PrefKeys::notifSoundEnabled).value_or(true);
+}
+
+bool NotificationSettingsManager::isVibrationEnabled() {
+    return Preferences::instance()->getBool(PrefKeys::notifVibrationEnabled).value_or(true);
+}
+
+int NotificationSettingsManager::getMinutesBefore() {
+    return int(Preferences::instance()->getInt(PrefKeys::notifMinutesBefore).value_or(5));
+}
+
+void NotificationSettingsManager::setNotificationEnabled(bool enabled) {
+    Preferences::instance()->setBool(PrefKeys::notifEnabled, enabled);
+}
+
+void NotificationSettingsManager::setSoundEnabled(bool enabled) {
+    Preferences::instance()->setBool(PrefKeys::notifSoundEnabled, enabled);
+}
+
+void NotificationSettingsManager::setVibrationEnabled(bool enabled) {
+    Preferences::instance()->setBool(PrefKeys::notifVibrationEnabled, enabled);
+}
+
+void NotificationSettingsManager::setMinutesBefore(int minutes) {
+    Preferences::instance()->setInt(PrefKeys::notifMinutesBefore, minutes);
+}

@@ -1,6 +1,0 @@
-#include "grid_hunters_notifier.h"
-
-GridHuntersNotifier* GridHuntersNotifier::_instance() {
-    static auto* instance = new GridHuntersNotifier();
-    return instance;
-}

@@ -1,6 +1,0 @@
-#include "location_settings_notifier.h"
-
-LocationSettingsNotifier* LocationSettingsNotifier::_instance() {
-    static auto* instance = new LocationSettingsNotifier();
-    return instance;
-}

@@ -1,6 +1,0 @@
-#include "satellite_settings_notifier.h"
-
-SatelliteSettingsNotifier* SatelliteSettingsNotifier::_instance() {
-    static auto* instance = new SatelliteSettingsNotifier();
-    return instance;
-}

@@ -1,0 +1,90 @@
+#include "app/shell/my_app.h"
+
+#include "app/shell/login_controller.h"
+#include "app/shell/first_time_dialog.h"
+#include "app/theme/globaldata.h"
+#include "app/shell/master_page.h"
+#include "app/theme/theme_notifier.h"
+
+#include "platform/dependency_container.h"
+#include "platform/navigator.h"
+#include "platform/preferences.h"
+#include "platform/rebuild_notifier.h"
+
+#include <QGuiApplication>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+HomeWrapper::HomeWrapper(QWidget* child, QWidget* parent) : QWidget(parent), m_child(child) {
+    setObjectName("HomeWrapper");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(child);
+}
+
+void HomeWrapper::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_checkScheduled)
+        return;
+    m_checkScheduled = true;
+    // After the first frame: the zero timer runs once the window's first paint is queued out.
+    QTimer::singleShot(0, this, &HomeWrapper::checkFirstTime);
+}
+
+void HomeWrapper::checkFirstTime() {
+    bool first = false;
+    try {
+        first = FirstTimeDialog::isFirstTime();
+    } catch (const PreferencesError&) {
+        return; // an unreadable flag ends the check quietly
+    }
+    if (!first)
+        return;
+    // The timer belongs to the wrapper: once it is gone, the dialog is never shown.
+    QTimer::singleShot(kDialogDelayMs, this, [this] { m_dialog = FirstTimeDialog::show(this); });
+}
+
+MyApp::MyApp(QWidget* parent) : QWidget(parent) {
+    setObjectName("MyApp");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_host = new QStackedWidget(this);
+    layout->addWidget(m_host);
+
+    m_master = new MasterPage;
+    m_home = new HomeWrapper(new Background(m_master));
+    m_navigator = new Navigator(m_host, m_home, this);
+
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            &MyApp::onApplicationStateChanged);
+    connect(ThemeNotifier::_instance(), &ThemeNotifier::changed, this, &MyApp::_onThemeChanged);
+    connect(RebuildNotifier::instance(), &RebuildNotifier::rootRebuild, this, &MyApp::rebuild);
+    resize(1100, 780);
+    rebuild();
+}
+
+MyApp::~MyApp() = default;
+
+QString MyApp::applicationTitle() {
+    return isEnglish ? QStringLiteral("سكلفور") : QStringLiteral("Skelvor");
+}
+
+void MyApp::rebuild() {
+    DependencyContainer::instance().put(std::make_shared<LoginController>());
+    setWindowTitle(applicationTitle());
+}
+
+void MyApp::_onThemeChanged() {
+    // The scheme may have changed (a settings save or reset): every page and open dialog takes
+    // the colours of isDarkMode again, not only the root. The system status-bar style has no
+    // counterpart on a desktop window.
+    RebuildNotifier::instance()->forceRebuildWindow();
+}
+
+void MyApp::onApplicationStateChanged(Qt::ApplicationState state) {
+    if (state == Qt::ApplicationActive)
+        _handleAppResumed();
+}
+
+void MyApp::_handleAppResumed() {}

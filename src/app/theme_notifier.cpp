@@ -1,6 +1,0 @@
-#include "theme_notifier.h"
-
-ThemeNotifier* ThemeNotifier::_instance() {
-    static auto* instance = new ThemeNotifier();
-    return instance;
-}

@@ -1,0 +1,960 @@
+#include "support/fake_alert_scheduler.h"
+#include "support/temp_store.h"
+#include "support/test_main.h"
+
+#include "app/theme/globaldata.h"
+#include "app/settings/grid_hunters_notifier.h"
+#include "app/settings/location_settings_notifier.h"
+#include "app/shell/master_page.h"
+#include "app/shell/my_app.h"
+#include "app/shell/placeholder_page.h"
+#include "app/catalogue/satellite_defaults.h"
+#include "app/settings/satellite_settings_notifier.h"
+#include "app/settings/settings_manager.h"
+#include "app/settings/settings_page.h"
+#include "app/theme/theme_notifier.h"
+#include "platform/navigator.h"
+#include "platform/rebuild_notifier.h"
+#include "platform/snack_bar.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <memory>
+
+namespace {
+
+// Credential writes go into the same log as the preferences writes, so the place of the key in
+// the sequence of a save or a reset shows.
+class RecordingCredentialStore : public MemoryCredentialStore {
+public:
+    explicit RecordingCredentialStore(QStringList* log) : m_log(log) {}
+    void writeText(const QString& name, const QString& value, QObject* context,
+                   WriteCallback done) override {
+        *m_log << "credential:" + name;
+        MemoryCredentialStore::writeText(name, value, context, std::move(done));
+    }
+
+private:
+    QStringList* m_log;
+};
+
+// Logs its cancel-all in the same sequence, to show that it comes before the store is emptied.
+class RecordingScheduler : public FakeAlertScheduler {
+public:
+    explicit RecordingScheduler(QStringList* log) : m_log(log) {}
+    bool cancelAll() override {
+        *m_log << "<cancelAll>";
+        return FakeAlertScheduler::cancelAll();
+    }
+
+private:
+    QStringList* m_log;
+};
+
+struct Env {
+    TempStore store;
+    RecordingCredentialStore credentials{&store.prefs()->writtenKeys};
+    RecordingScheduler scheduler{&store.prefs()->writtenKeys};
+    QStringList notified; // notifier names in the order they fired
+
+    Env() {
+        CredentialStore::setInstance(&credentials);
+        AlertScheduler::setInstance(&scheduler);
+        auto record = [this](const char* name) { return [this, name] { notified << name; }; };
+        conns << QObject::connect(SatelliteSettingsNotifier::_instance(),
+                                  &SatelliteSettingsNotifier::changed, record("Satellite"));
+        conns << QObject::connect(GridHuntersNotifier::_instance(), &GridHuntersNotifier::changed,
+                                  record("GridHunters"));
+        conns << QObject::connect(LocationSettingsNotifier::_instance(),
+                                  &LocationSettingsNotifier::changed, record("Location"));
+        conns << QObject::connect(ThemeNotifier::_instance(), &ThemeNotifier::changed,
+                                  record("Theme"));
+    }
+    ~Env() {
+        for (const auto& c : std::as_const(conns))
+            QObject::disconnect(c);
+        AlertScheduler::setInstance(nullptr);
+        CredentialStore::setInstance(nullptr);
+    }
+    TestPreferences* prefs() const { return store.prefs(); }
+
+    QList<QMetaObject::Connection> conns;
+};
+
+bool waitLoaded(SettingsPage& page) {
+    return QTest::qWaitFor([&] { return !page.isLoading(); }, 5000);
+}
+
+QString message(QWidget* page) {
+    SnackBar* bar = SnackBar::current(page);
+    return bar ? bar->text() : QString();
+}
+
+QStringList tableOrder() {
+    QStringList keys = {"default_email", "default_grid_location", "default_callsign",
+                        "min_pass_angle", "credential:n2yo_api_key"};
+    for (const QString& name : supportedSatellites)
+        keys << "sat_" + name;
+    keys << "notif_enabled"
+         << "notif_sound_enabled"
+         << "notif_vibration_enabled"
+         << "notif_minutes_before"
+         << "grid_hunting_enabled"
+         << "place_worked_grids"
+         << "place_coverage_circles"
+         << "place_grid_lines"
+         << "dark_mode_enabled";
+    return keys;
+}
+
+const QStringList kNotifierOrder = {"Satellite", "GridHunters", "Location", "Theme"};
+
+void save(SettingsPage& page) {
+    QTest::mouseClick(page.saveButton(), Qt::LeftButton);
+}
+
+void confirmReset(SettingsPage& page) {
+    QTest::mouseClick(page.resetButton(), Qt::LeftButton);
+    QVERIFY(page.shownDialog());
+    auto* confirm = page.shownDialog()->findChild<QPushButton*>("confirmButton");
+    QVERIFY(confirm);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+}
+
+} // namespace
+
+class tst_SettingsPage : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        isDarkMode = false;
+        isEnglish = true;
+        SettingsPage::setCredentialTimeoutMs(0);
+    }
+    void cleanup() { SettingsPage::setCredentialTimeoutMs(0); }
+
+    void validatorsOnSave_data();
+    void validatorsOnSave();
+    void callsignStoredTrimmedUpperCaseFieldKeepsWhatWasTyped();
+    void saveWritesEveryRowInTableOrder();
+    void loadShowsStoredValuesWithTheKeyObscured();
+    void selectNoneThenSaveDisablesEverySatellite();
+    void untickingGridHuntingClearsItsOptions();
+    void notificationSectionFollowsTheBoxAndKeepsItsValues();
+    void sliderButtonsStopAtTheirLimits_data();
+    void sliderButtonsStopAtTheirLimits();
+    void wheelOverASliderLeavesItsValue();
+    void notifiersFireInOrder_data();
+    void notifiersFireInOrder();
+    void resetCancelsAlertsEmptiesTheStoreAndWritesDefaults();
+    void resetAnsweredOtherwiseChangesNothing_data();
+    void resetAnsweredOtherwiseChangesNothing();
+    void resetStopsWhenAlertsCannotBeCancelled();
+    void failingSave_data();
+    void failingSave();
+    void credentialStoreFailingOnLoad_data();
+    void credentialStoreFailingOnLoad();
+    void valueOfAnotherTypeOnLoad_data();
+    void valueOfAnotherTypeOnLoad();
+    void satelliteColumnsAndLabels_data();
+    void satelliteColumnsAndLabels();
+    void informationDialogs_data();
+    void informationDialogs();
+    void scheduledNotificationsButtonPushesAPageWithBack();
+    void typedTextSurvivesTabsAndDarkMode();
+    void resetFromDarkRedrawsTheWholeWindow();
+};
+
+void tst_SettingsPage::validatorsOnSave_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected"); // empty: valid
+    QTest::addColumn<QString>("stored");
+    const QString badEmail = "Please enter a valid email address";
+    QTest::newRow("email empty") << "email"
+                                 << ""
+                                 << ""
+                                 << "";
+    QTest::newRow("email blanks") << "email"
+                                  << "   "
+                                  << ""
+                                  << "";
+    QTest::newRow("email one-letter end") << "email"
+                                          << "a@b.c" << badEmail << "";
+    QTest::newRow("email two-letter end") << "email"
+                                          << "a@b.co"
+                                          << ""
+                                          << "a@b.co";
+    QTest::newRow("email with blank inside") << "email"
+                                             << "a b@c.co" << badEmail << "";
+    QTest::newRow("email between blanks") << "email"
+                                          << "  a@b.co "
+                                          << ""
+                                          << "a@b.co";
+    QTest::newRow("email no at") << "email"
+                                 << "ab.co" << badEmail << "";
+    QTest::newRow("key short") << "key"
+                               << "abc"
+                               << "API key seems too short"
+                               << "";
+    QTest::newRow("key no dashes") << "key"
+                                   << "abcdefghij"
+                                   << "API key format should contain dashes (-)"
+                                   << "";
+    QTest::newRow("key empty") << "key"
+                               << ""
+                               << ""
+                               << "";
+    QTest::newRow("key blanks") << "key"
+                                << "    "
+                                << ""
+                                << "";
+    QTest::newRow("key short once trimmed") << "key"
+                                            << "   abc-de   "
+                                            << "API key seems too short"
+                                            << "";
+    QTest::newRow("key valid") << "key"
+                               << " ABCD-12345 "
+                               << ""
+                               << "ABCD-12345";
+}
+
+void tst_SettingsPage::validatorsOnSave() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    QFETCH(QString, stored);
+    Env env;
+    SettingsPage page;
+    QVERIFY(waitLoaded(page));
+    const bool email = field == "email";
+    QLineEdit* edit = email ? page.emailField() : page.apiKeyField();
+    QLabel* error = email ? page.emailError() : page.apiKeyError();
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(edit->text(), typed);
+    // No message before the first save attempt.
+    QVERIFY(error->isHidden());
+    env.prefs()->writtenKeys.clear();
+    save(page);
+    if (!expected.isEmpty()) {
+        QVERIFY(!page.isLoading());
+        QVERIFY(!error->isHidden());
+        QCOMPARE(error->text(), expected);
+        QVERIFY(env.prefs()->writtenKeys.isEmpty());
+        QCOMPARE(env.credentials.writes, 0);
+        QCOMPARE(message(&page), QString());
+        return;
+    }
+    QVERIFY(waitLoaded(page));
+    QVERIFY(error->isHidden());
+    QCOMPARE(message(&page), QString("Settings saved successfully!"));
+    QCOMPARE(SnackBar::current(&page)->options().durationMs, 3000);
+    if (email)
+        QCOMPARE(env.prefs()->getString("default_email"), std::optional<QString>(stored));
+    else
+        QCOMPARE(env.credentials.values.value("n2yo_api_key"), stored);
+}
+
+void tst_SettingsPage::callsignStoredTrimmedUpperCaseFieldKeepsWhatWasTyped() {
+    Env env;
+    SettingsPage page;
+    QVERIFY(waitLoaded(page));
+    QTest::keyClicks(page.callsignField(), "  ab1cd ");
+    save(page);
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(env.prefs()->getString("default_callsign"), std::optional<QString>("AB1CD"));
+    QCOMPARE(page.callsignField()->text(), QString("  ab1cd "));
+}
+
+void tst_SettingsPage::saveWritesEveryRowInTableOrder() {
+    Env env;
+    SettingsPage page;
+    QVERIFY(waitLoaded(page));
+    QTest::keyClicks(page.emailField(), "op@example.com");
+    QTest::keyClicks(page.gridField(), " LL93eo33 ");
+    QTest::keyClicks(page.apiKeyField(), "SECRET-KEY-0042");
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(page.minAnglePlus(), Qt::LeftButton);
+    env.prefs()->writtenKeys.clear();
+    save(page);
+    QVERIFY(page.isLoading()); // the key write is still on its way
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(env.prefs()->writtenKeys, tableOrder());
+    QCOMPARE(env.prefs()->getString("default_grid_location"), std::optional<QString>("LL93eo33"));
+    QCOMPARE(env.prefs()->getDouble("min_pass_angle"), std::optional<double>(3.0));
+    QCOMPARE(env.prefs()->typeOf("min_pass_angle"), std::optional(Preferences::Type::Real));
+    QCOMPARE(env.prefs()->getInt("notif_minutes_before"), std::optional<qint64>(5));
+    QCOMPARE(env.credentials.values.value("n2yo_api_key"), QString("SECRET-KEY-0042"));
+    // The key stays out of the preferences file and out of every message.
+    QFile file(env.prefs()->filePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains("SECRET-KEY-0042"));
+    QVERIFY(!message(&page).contains("SECRET"));
+}
+
+void tst_SettingsPage::loadShowsStoredValuesWithTheKeyObscured() {
+    Env env;
+    Preferences* p = env.prefs();
+    p->setString("default_email", "op@example.com");
+    p->setString("default_grid_location", "LL93eo");
+    p->setString("default_callsign", "QX7ZRV");
+    p->setDouble("min_pass_angle", 30.0);
+    p->setBool("sat_AO-7", false);
+    p->setBool("notif_enabled", true);
+    p->setBool("notif_sound_enabled", false);
+    p->setInt("notif_minutes_before", 15);
+    p->setBool("grid_hunting_enabled", true);
+    p->setBool("place_grid_lines", true);
+    p->setBool("dark_mode_enabled", true);
+    env.credentials.values.insert("n2yo_api_key", "KEEP-IT-SECRET");
+    SettingsPage page;
+    QVERIFY(page.isLoading());
+    QCOMPARE(page.currentView(), page.loadingView());
+    QVERIFY(!page.saveButton()->isEnabled());
+    QVERIFY(!page.selectNoneButton()->isEnabled());
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(page.currentView(), page.form());
+    QVERIFY(page.saveButton()->isEnabled());
+    QCOMPARE(page.emailField()->text(), QString("op@example.com"));
+    QCOMPARE(page.gridField()->text(), QString("LL93eo"));
+    QCOMPARE(page.callsignField()->text(), QString("QX7ZRV"));
+    QCOMPARE(page.apiKeyField()->text(), QString("KEEP-IT-SECRET"));
+    QCOMPARE(page.apiKeyField()->echoMode(), QLineEdit::Password);
+    QVERIFY(!page.apiKeyField()->displayText().contains("SECRET"));
+    QCOMPARE(page.apiKeyField()->displayText().size(), QString("KEEP-IT-SECRET").size());
+    QCOMPARE(page.minAngleLabel()->text(), QString("Minimum Pass Angle: 30°"));
+    QCOMPARE(page.minAngleSlider()->value(), 30);
+    QCOMPARE(page.minutesLabel()->text(), QString("Alert Minutes Before Pass: 15 min"));
+    QVERIFY(!page.satelliteCheckBox("AO-7")->isChecked());
+    QVERIFY(page.satelliteCheckBox("ISS")->isChecked());
+    QVERIFY(page.notificationsBox()->isChecked());
+    QVERIFY(!page.soundBox()->isChecked());
+    QVERIFY(page.vibrationBox()->isChecked());
+    QVERIFY(!page.notificationDetails()->isHidden());
+    QVERIFY(page.gridHuntingBox()->isChecked());
+    QVERIFY(page.gridLinesBox()->isChecked());
+    QVERIFY(!page.workedGridsBox()->isChecked());
+    QVERIFY(page.darkModeBox()->isChecked());
+    QVERIFY(isDarkMode);
+}
+
+void tst_SettingsPage::selectNoneThenSaveDisablesEverySatellite() {
+    Env env;
+    SettingsPage page;
+    QVERIFY(waitLoaded(page));
+    QTest::mouseClick(page.selectNoneButton(), Qt::LeftButton);
+    for (const QString& name : supportedSatellites)
+        QVERIFY(!page.satelliteCheckBox(name)->isChecked());
+    // Nothing is written before "Save Settings".
+    QCOMPARE(env.prefs()->getBool("sat_ISS"), std::nullopt);
+    save(page);
+    QVERIFY(waitLoaded(page));
+    for (const QString& name : supportedSatellites)
+        QCOMPARE(env.prefs()->getBool("sat_" + name), std::optional<bool>(false));
+    QVERIFY(SettingsManager::_instance().getEnabledSatellites().isEmpty());
+    // One box ticked again changes only its own entry.
+    QTest::mouseClick(page.satelliteCheckBox("SO-50"), Qt::LeftButton);
+    save(page);
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(SettingsManager::_instance().getEnabledSatellites(), QStringList{"SO-50"});
+}
+
+void tst_SettingsPage::untickingGridHuntingClearsItsOptions() {
+    Env env;
+    SettingsPage page;
+    QVERIFY(waitLoaded(page));
+    QVERIFY(page.gridHunterOptions()->isHidden());
+    QTest::mouseClick(page.gridHuntingBox(), Qt::LeftButton);
+    QVERIFY(!page.gridHunterOptions()->isHidden());
+    for (QCheckBox* b : {page.workedGridsBox(), page.coverageCirclesBox(), page.gridLinesBox()})
+        QTest::mouseClick(b, Qt::LeftButton);
+    QVERIFY(page.gridLinesBox()->isChecked());
+    QTest::mouseClick(page.gridHuntingBox(), Qt::LeftButton);
+    QVERIFY(page.gridHunterOptions()->isHidden());
+    QTest::mouseClick(page.gridHuntingBox(), Qt::LeftButton);
+    QVERIFY(!page.gridHunterOptions()->isHidden());
+    for (QCheckBox* b : {page.workedGridsBox(), page.coverageCirclesBox(), page.gridLinesBox()})
+        QVERIFY(!b->isChecked());
+    save(page);
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(env.prefs()->getBool("grid_hunting_enabled"), std::optional<bool>(true));
+    for (const char* key : {"place_worked_grids", "place_coverage_circles", "place_grid_lines"})
+        QCOMPARE(env.prefs()->getBool(key), std::optional<bool>(false));
+}
+
+void tst_SettingsPage::notificationSectionFollowsTheBoxAndKeepsItsValues() {
+    Env env;
+    SettingsPage page;
+    QVERIFY(waitLoaded(page));
+    QVERIFY(page.notificationDetails()->isHidden());
+    QTest::mouseClick(page.notificationsBox(), Qt::LeftButton);
+    // Shown at once, before any save.
+    QVERIFY(!page.notificationDetails()->isHidden());
+    QVERIFY(page.viewNotificationsButton()->isVisibleTo(&page));
+    QTest::mouseClick(page.minutesPlus(), Qt::LeftButton);
+    QTest::mouseClick(page.soundBox(), Qt::LeftButton);
+    QTest::mouseClick(page.notificationsBox(), Qt::LeftButton);
+    QVERIFY(page.notificationDetails()->isHidden());
+    save(page);
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(env.prefs()->getBool("notif_enabled"), std::optional<bool>(false));
+    QCOMPARE(env.prefs()->getInt("notif_minutes_before"), std::optional<qint64>(6));
+    QCOMPARE(env.prefs()->getBool("notif_sound_enabled"), std::optional<bool>(false));
+    QCOMPARE(env.prefs()->getBool("notif_vibration_enabled"), std::optional<bool>(true));
+}
+
+void tst_SettingsPage::sliderButtonsStopAtTheirLimits_data() {
+    QTest::addColumn<bool>("angle");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("low");
+    QTest::addColumn<int>("high");
+    QTest::addColumn<QString>("highText");
+    QTest::newRow("minimum pass angle") << true << 0 << 0 << 90 << "Minimum Pass Angle: 90°";
+    QTest::newRow("alert minutes")
+        << false << 5 << 1 << 240 << "Alert Minutes Before Pass: 240 min";
+}
+
+void tst_SettingsPage::sliderButtonsStopAtTheirLimits() {
+    QFETCH(bool, angle);
+    QFETCH(int, start);
+    QFETCH(int, low);
+    QFETCH(int, high);
+    QFETCH(QString, highText);
+    Env env;
+    SettingsPage page;
+    QVERIFY(waitLoaded(page));
+    QTest::mouseClick(page.notificationsBox(), Qt::LeftButton);
+    QToolButton* minus = angle ? page.minAngleMinus() : page.minutesMinus();
+    QToolButton* plus = angle ? page.minAnglePlus() : page.minutesPlus();
+    QSlider* slider = angle ? page.minAngleSlider() : page.minutesSlider();
+    QLabel* label = angle ? page.minAngleLabel() : page.minutesLabel();
+    auto value = [&] { return angle ? page.minPassAngle() : page.minutesBefore(); };
+    QCOMPARE(slider->minimum(), low);
+    QCOMPARE(slider->maximum(), high);
+    QCOMPARE(value(), double(start));
+    for (int i = start; i > low; --i)
+        QTest::mouseClick(minus, Qt::LeftButton);
+    QCOMPARE(value(), double(low));
+    QTest::mouseClick(minus, Qt::LeftButton);
+    QCOMPARE(value(), double(low));
+    QTest::mouseClick(plus, Qt::LeftButton);
+    QCOMPARE(value(), double(low + 1));
+    QCOMPARE(slider->value(), low + 1);
+    // The keyboard moves the slider to its end; "+" then does nothing.
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_End);
+    QCOMPARE(value(), double(high));
+    QTest::mouseClick(plus, Qt::LeftButton);
+    QCOMPARE(value(), double(high));
+    QCOMPARE(label->text(), highText);
+    QTest::mouseClick(minus, Qt::LeftButton);
+    QCOMPARE(slider->value(), high - 1);
+}
+
+void tst_SettingsPage::wheelOverASliderLeavesItsValue() {
+    Env env;
+    SettingsPage page;
+    page.resize(800, 500);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(waitLoaded(page));
+    QTest::mouseClick(page.notificationsBox(), Qt::LeftButton);
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(page.minAnglePlus(), Qt::LeftButton);
+    for (QSlider* slider : {page.minAngleSlider(), page.minutesSlider()}) {
+        const QPoint at = slider->rect().center();
+        // A user scrolling down the page passes over the sliders: they leave the wheel to the
+        // page (which scrolls, as the window system passes an ignored wheel on) and keep their
+        // values.
+        QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(slider, &wheel);
+        QVERIFY(!wheel.isAccepted());
+        QCOMPARE(page.minPassAngle(), 3.0);
+        QCOMPARE(page.minutesBefore(), 5.0);
+    }
+}
+
+void tst_SettingsPage::notifiersFireInOrder_data() {
+    QTest::addColumn<bool>("reset");
+    QTest::newRow("save") << false;
+    QTest::newRow("reset") << true;
+}
+
+void tst_SettingsPage::notifiersFireInOrder() {
+    QFETCH(bool, reset);
+    Env env;
+    SettingsPage page;
+    QVERIFY(waitLoaded(page));
+    // Dark mode is switched at once but fires nothing.
+    QTest::mouseClick(page.darkModeBox(), Qt::LeftButton);
+    QVERIFY(isDarkMode);
+    QVERIFY(env.notified.isEmpty());
+    QCOMPARE(env.prefs()->getBool("dark_mode_enabled"), std::nullopt);
+    if (reset)
+        confirmReset(page);
+    else
+        save(page);
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(env.notified, kNotifierOrder);
+    QCOMPARE(isDarkMode, !reset);
+    QCOMPARE(env.prefs()->getBool("dark_mode_enabled"), std::optional<bool>(!reset));
+}
+
+void tst_SettingsPage::resetCancelsAlertsEmptiesTheStoreAndWritesDefaults() {
+    Env env;
+    Preferences* p = env.prefs();
+    p->setStringList("scheduled_notifications", {"{}"});
+    p->setInt("api_hit_counter", 12);
+    p->setBool("first_time_launch", false);
+    p->setString("grid_location", "LL93");
+    p->setString("default_callsign", "QX7ZRV");
+    p->setBool("sat_ISS", false);
+    p->setBool("place_grid_lines", true);
+    p->setBool("grid_hunting_enabled", true);
+    env.credentials.values.insert("n2yo_api_key", "OLD-KEY-123");
+    AlertRequest alert;
+    alert.id = 7;
+    alert.fireAt = QDateTime::currentDateTimeUtc().addSecs(3600);
+    env.scheduler.schedule(alert, nullptr, nullptr);
+    QTRY_COMPARE(env.scheduler.alerts.size(), 1);
+
+    SettingsPage page;
+    QVERIFY(waitLoaded(page));
+    QTest::keyClicks(page.emailField(), "typed@example");
+    page.apiKeyField()->clear();
+    QTest::keyClicks(page.apiKeyField(), "short");
+    save(page);
+    QVERIFY(!page.emailError()->isHidden());
+    QVERIFY(!page.apiKeyError()->isHidden());
+    env.prefs()->writtenKeys.clear();
+    confirmReset(page);
+    QVERIFY(waitLoaded(page));
+
+    QCOMPARE(message(&page), QString("Settings reset to defaults and saved successfully!"));
+    QStringList expected = {"<cancelAll>", "<clear>"};
+    expected << tableOrder();
+    QCOMPARE(env.prefs()->writtenKeys, expected);
+    QVERIFY(env.scheduler.alerts.isEmpty());
+    QCOMPARE(env.scheduler.cancelAllCalls, 1);
+    QCOMPARE(env.credentials.values.value("n2yo_api_key"), QString());
+    // Only what the reset writes again is left.
+    QStringList left = env.prefs()->getKeys();
+    QStringList written = tableOrder();
+    written.removeAll("credential:n2yo_api_key");
+    left.sort();
+    written.sort();
+    QCOMPARE(left, written);
+    const auto reopened = env.store.reopen();
+    QCOMPARE(reopened->getBool("first_time_launch"), std::nullopt);
+    QCOMPARE(reopened->getBool("sat_ISS"), std::optional<bool>(true));
+    QCOMPARE(reopened->getDouble("min_pass_angle"), std::optional<double>(0.0));
+    // Every option shows its default again, and the emptied fields carry no message.
+    QVERIFY(page.emailField()->text().isEmpty());
+    QVERIFY(page.emailError()->isHidden());
+    QVERIFY(page.apiKeyError()->isHidden());
+    QVERIFY(page.callsignField()->text().isEmpty());
+    QVERIFY(page.satelliteCheckBox("ISS")->isChecked());
+    QVERIFY(!page.gridHuntingBox()->isChecked());
+    QVERIFY(!page.gridLinesBox()->isChecked());
+    QVERIFY(page.gridHunterOptions()->isHidden());
+    QCOMPARE(page.minutesLabel()->text(), QString("Alert Minutes Before Pass: 5 min"));
+}
+
+void tst_SettingsPage::resetAnsweredOtherwiseChangesNothing_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("cancel") << "cancel";
+    QTest::newRow("click outside") << "outside";
+    QTest::newRow("escape") << "escape";
+}
+
+void tst_SettingsPage::resetAnsweredOtherwiseChangesNothing() {
+    QFETCH(QString, answer);
+    Env env;
+    env.prefs()->setString("default_callsign", "QX7ZRV");
+    SettingsPage page;
+    page.resize(800, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(waitLoaded(page));
+    env.prefs()->writtenKeys.clear();
+    QTest::mouseClick(page.resetButton(), Qt::LeftButton);
+    QPointer<SettingsDialog> dialog = page.shownDialog();
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    if (answer == "cancel") {
+        QTest::mouseClick(dialog->findChild<QPushButton*>("cancelButton"), Qt::LeftButton);
+    } else if (answer == "outside") {
+        // Through the window system, as a real click outside the dialog arrives.
+        QTest::mouseClick(page.windowHandle(), Qt::LeftButton, {}, QPoint(3, 3));
+    } else {
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    }
+    QTRY_VERIFY(!dialog || !dialog->isVisible());
+    QTest::qWait(20);
+    QVERIFY(!page.isLoading());
+    QVERIFY(env.prefs()->writtenKeys.isEmpty());
+    QCOMPARE(env.scheduler.cancelAllCalls, 0);
+    QCOMPARE(env.prefs()->getString("default_callsign"), std::optional<QString>("QX7ZRV"));
+    QCOMPARE(message(&page), QString());
+    QVERIFY(env.notified.isEmpty());
+}
+
+void tst_SettingsPage::resetStopsWhenAlertsCannotBeCancelled() {
+    Env env;
+    env.prefs()->setString("default_callsign", "QX7ZRV");
+    env.scheduler.cancelSucceeds = false;
+    SettingsPage page;
+    QVERIFY(waitLoaded(page));
+    env.prefs()->writtenKeys.clear();
+    confirmReset(page);
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(message(&page),
+             QString("Error resetting settings: The scheduled alerts could not be cancelled"));
+    QCOMPARE(env.prefs()->writtenKeys, QStringList{"<cancelAll>"});
+    QCOMPARE(env.prefs()->getString("default_callsign"), std::optional<QString>("QX7ZRV"));
+    QCOMPARE(page.callsignField()->text(), QString("QX7ZRV"));
+    QVERIFY(env.notified.isEmpty());
+}
+
+void tst_SettingsPage::failingSave_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("written"); // what reached the stores before the failure
+    const QString locked = KeychainCredentialStore::unavailableText("collection is locked");
+    QStringList beforeKey = {"default_email", "default_grid_location", "default_callsign",
+                             "min_pass_angle", "credential:n2yo_api_key"};
+    QTest::newRow("preferences") << "preferences"
+                                 << "Error saving settings: disk full" << QStringList{};
+    QTest::newRow("credential store") << "credential"
+                                      << "Error saving settings: " + locked << beforeKey;
+    QTest::newRow("credential store silent")
+        << "silent"
+        << "Error saving settings: " + KeychainCredentialStore::timeoutText() << beforeKey;
+}
+
+void tst_SettingsPage::failingSave() {
+    QFETCH(QString, failure);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, written);
+    Env env;
+    SettingsPage page;
+    QVERIFY(waitLoaded(page));
+    QTest::keyClicks(page.apiKeyField(), "NEW-KEY-12345");
+    QTest::mouseClick(page.darkModeBox(), Qt::LeftButton);
+    QVERIFY(isDarkMode);
+    if (failure == "preferences") {
+        env.prefs()->failWritesWith = "disk full";
+    } else if (failure == "credential") {
+        env.credentials.failWritesWith =
+            KeychainCredentialStore::unavailableText("collection is locked");
+    } else {
+        env.credentials.neverAnswer = true;
+        SettingsPage::setCredentialTimeoutMs(50);
+    }
+    env.prefs()->writtenKeys.clear();
+    save(page);
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(message(&page), expected);
+    QCOMPARE(env.prefs()->writtenKeys, written);
+    QVERIFY(env.notified.isEmpty());
+    QVERIFY(isDarkMode); // as the box left it
+    QVERIFY(!message(&page).contains("NEW-KEY"));
+    QCOMPARE(page.currentView(), page.form());
+}
+
+void tst_SettingsPage::credentialStoreFailingOnLoad_data() {
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("store fails") << false;
+    QTest::newRow("store never answers") << true;
+}
+
+void tst_SettingsPage::credentialStoreFailingOnLoad() {
+    QFETCH(bool, silent);
+    Env env;
+    env.prefs()->setString("default_callsign", "QX7ZRV");
+    env.prefs()->setDouble("min_pass_angle", 20.0);
+    env.prefs()->setBool("sat_AO-7", false);
+    env.credentials.values.insert("n2yo_api_key", "STORED-KEY-1");
+    const QString reason = silent ? KeychainCredentialStore::timeoutText()
+                                  : KeychainCredentialStore::unavailableText("No keyring daemon");
+    if (silent) {
+        env.credentials.neverAnswer = true;
+        SettingsPage::setCredentialTimeoutMs(60);
+    } else {
+        env.credentials.failReadsWith = reason;
+    }
+    SettingsPage page;
+    page.show();
+    QVERIFY(page.isLoading());
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(message(&page), "Error loading settings: " + reason);
+    QCOMPARE(page.currentView(), page.form());
+    // What the preferences hold is shown; only the key is missing.
+    QCOMPARE(page.callsignField()->text(), QString("QX7ZRV"));
+    QCOMPARE(page.minPassAngle(), 20.0);
+    QVERIFY(!page.satelliteCheckBox("AO-7")->isChecked());
+    QVERIFY(page.apiKeyField()->text().isEmpty());
+
+    // A save with the key field untouched leaves the stored key alone...
+    env.credentials.neverAnswer = false;
+    env.credentials.failReadsWith.clear();
+    env.prefs()->writtenKeys.clear();
+    save(page);
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(message(&page), QString("Settings saved successfully!"));
+    QCOMPARE(env.credentials.writes, 0);
+    QCOMPARE(env.credentials.values.value("n2yo_api_key"), QString("STORED-KEY-1"));
+    QVERIFY(!env.prefs()->writtenKeys.contains("credential:n2yo_api_key"));
+    QCOMPARE(env.prefs()->getDouble("min_pass_angle"), std::optional<double>(20.0));
+    QCOMPARE(env.prefs()->getBool("sat_AO-7"), std::optional<bool>(false));
+    // ...also when a slip of the keyboard was typed and taken out again...
+    QTest::keyClicks(page.apiKeyField(), "x");
+    QTest::keyClick(page.apiKeyField(), Qt::Key_Backspace);
+    QVERIFY(page.apiKeyField()->text().isEmpty());
+    save(page);
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(env.credentials.writes, 0);
+    QCOMPARE(env.credentials.values.value("n2yo_api_key"), QString("STORED-KEY-1"));
+    // ...and one the user typed is written.
+    QTest::keyClicks(page.apiKeyField(), "TYPED-KEY-99");
+    save(page);
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(env.credentials.values.value("n2yo_api_key"), QString("TYPED-KEY-99"));
+}
+
+void tst_SettingsPage::valueOfAnotherTypeOnLoad_data() {
+    QTest::addColumn<QString>("badKey");
+    QTest::addColumn<bool>("keyShown"); // the key comes after the three texts
+    QTest::newRow("callsign") << "default_callsign" << false;
+    QTest::newRow("minimum pass angle") << "min_pass_angle" << true;
+}
+
+void tst_SettingsPage::valueOfAnotherTypeOnLoad() {
+    QFETCH(QString, badKey);
+    QFETCH(bool, keyShown);
+    Env env;
+    env.prefs()->setString("default_email", "op@example.com");
+    env.prefs()->setString("default_callsign", "QX7ZRV");
+    env.prefs()->setDouble("min_pass_angle", 20.0);
+    env.prefs()->setBool("sat_AO-7", false);
+    env.prefs()->setBool(badKey, true);
+    env.credentials.values.insert("n2yo_api_key", "STORED-KEY-1");
+    SettingsPage page;
+    page.show();
+    // Never stuck on the loading view, even when the failure comes before the key is asked for.
+    if (!keyShown)
+        QVERIFY(!page.isLoading());
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(page.currentView(), page.form());
+    QTRY_VERIFY(message(&page).startsWith("Error loading settings: "));
+    QVERIFY(message(&page).contains(badKey));
+    // What was read before the failure shows; the rest keeps its first values.
+    QCOMPARE(page.emailField()->text(), QString("op@example.com"));
+    QCOMPARE(page.callsignField()->text(), QString(keyShown ? "QX7ZRV" : ""));
+    QCOMPARE(page.apiKeyField()->text(), QString(keyShown ? "STORED-KEY-1" : ""));
+    QCOMPARE(env.credentials.reads, keyShown ? 1 : 0);
+    QCOMPARE(page.minPassAngle(), 0.0);
+    QVERIFY(page.satelliteCheckBox("AO-7")->isChecked());
+}
+
+void tst_SettingsPage::satelliteColumnsAndLabels_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QColor>("blue");
+    QTest::addColumn<QColor>("green");
+    QTest::addColumn<QColor>("plain");
+    QTest::newRow("light") << false << QColor(0xFF003296) << QColor(0xFF007800)
+                           << QColor(Qt::black);
+    QTest::newRow("dark") << true << QColor(0xFF64B4FF) << QColor(0xFF64DC64) << QColor(0xFFC8DCF0);
+}
+
+void tst_SettingsPage::satelliteColumnsAndLabels() {
+    QFETCH(bool, dark);
+    QFETCH(QColor, blue);
+    QFETCH(QColor, green);
+    QFETCH(QColor, plain);
+    Env env;
+    SettingsPage page;
+    QVERIFY(waitLoaded(page));
+    if (dark)
+        QTest::mouseClick(page.darkModeBox(), Qt::LeftButton);
+    const auto left = page.satelliteColumn(0);
+    const auto right = page.satelliteColumn(1);
+    QCOMPARE(left.size(), 25);
+    QCOMPARE(right.size(), 25);
+    QCOMPARE(left.first()->satelliteName(), QString("ISS"));
+    QCOMPARE(left.last()->satelliteName(), QString("LILACSAT-2 (CAS-3H)"));
+    QCOMPARE(right.first()->satelliteName(), QString("HADES-ICM (SO-125)"));
+    QCOMPARE(right.last()->satelliteName(), QString("INNOSAT3 (RS92S0)"));
+
+    SatelliteCheckBox* longName = page.satelliteCheckBox("GALAPAGOS-UTE-SWSU (HC1PX)");
+    QCOMPARE(longName->font().pixelSize(), 8);
+    QCOMPARE(page.satelliteCheckBox("LILACSAT-2 (CAS-3H)")->font().pixelSize(), 10);
+    SatelliteCheckBox* both = page.satelliteCheckBox("Lobachevsky (RS83S)");
+    QCOMPARE(both->textColor(), blue);
+    QCOMPARE(both->font().weight(), QFont::DemiBold);
+    QVERIFY(both->showsSsdvDot());
+    SatelliteCheckBox* ssdv = page.satelliteCheckBox("AO-123");
+    QCOMPARE(ssdv->textColor(), green);
+    QVERIFY(ssdv->showsSsdvDot());
+    SatelliteCheckBox* sstv = page.satelliteCheckBox("ISS");
+    QCOMPARE(sstv->textColor(), blue);
+    QVERIFY(!sstv->showsSsdvDot());
+    SatelliteCheckBox* fm = page.satelliteCheckBox("AO-7");
+    QCOMPARE(fm->textColor(), plain);
+    QCOMPARE(fm->font().weight(), QFont::Normal);
+    QVERIFY(!fm->showsSsdvDot());
+    // A narrow column cuts the name rather than widening the page.
+    QVERIFY(longName->minimumSizeHint().width() < longName->sizeHint().width());
+}
+
+void tst_SettingsPage::informationDialogs_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("tooltip");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("grid") << 0 << "Grid Location Format"
+                          << "Grid Location Format"
+                          << QStringList{"Maidenhead Locator (recommended)",
+                                         "✓ Valid: LL93eo33 or LL93EO33",
+                                         "✓ Valid: LL93eo (6-character)",
+                                         "✓ Valid: LL93 (4-character)",
+                                         "Latitude/Longitude Coordinates",
+                                         "✓ Valid: 23.5880, 58.3829",
+                                         "✓ Valid: 40.7128, -74.0060"};
+    QTest::newRow("api") << 1 << "API Key Information"
+                         << "Multi-Satellite Map Tracking"
+                         << QStringList{"Satellites tracking & Predictions requires N2YO API key",
+                                        "Get your FREE N2YO API key from n2yo.com",
+                                        "Visit: https://www.n2yo.com/api/",
+                                        "Free tier: 1000 requests/day",
+                                        "You will have n2yo API key hits indicator as a simple "
+                                        "bar indicator on the App Bar",
+                                        "API Hits indicator will reset UTC midnight as of what "
+                                        "n2yo servers do when resetting from their logs"};
+    QTest::newRow("angle") << 2 << "Pass Angle Information"
+                           << "Minimum Pass Angle"
+                           << QStringList{"Filters satellite passes by their maximum elevation "
+                                          "angle",
+                                          "0° = Horizon (all passes visible)",
+                                          "30° = Good quality passes (recommended)",
+                                          "90° = Only overhead passes",
+                                          "Higher angles = better signal but fewer passes"};
+    QTest::newRow("minutes") << 3 << "Alert Timing Information"
+                             << "Alert Timing"
+                             << QStringList{"How early to receive pass notifications",
+                                            "5 mins = Quick setup time (recommended)",
+                                            "15-30 mins = More preparation time",
+                                            "Maximum: 240 minutes (4 hours)",
+                                            "Gives you time to set up equipment and get ready"};
+}
+
+void tst_SettingsPage::informationDialogs() {
+    QFETCH(int, button);
+    QFETCH(QString, tooltip);
+    QFETCH(QString, title);
+    QFETCH(QStringList, rows);
+    Env env;
+    QStackedWidget host;
+    auto* page = new SettingsPage;
+    Navigator nav(&host, page);
+    host.show();
+    QVERIFY(waitLoaded(*page));
+    QTest::mouseClick(page->notificationsBox(), Qt::LeftButton);
+    QToolButton* buttons[] = {page->gridInfoButton(), page->apiInfoButton(),
+                              page->minAngleInfoButton(), page->minutesInfoButton()};
+    QCOMPARE(buttons[button]->toolTip(), tooltip);
+    QCOMPARE(buttons[button]->accessibleName(), tooltip);
+    QTest::mouseClick(buttons[button], Qt::LeftButton);
+    QPointer<InfoDialog> dialog = qobject_cast<InfoDialog*>(page->shownDialog());
+    QVERIFY(dialog);
+    QCOMPARE(nav.currentRoute(), dialog.data());
+    QCOMPARE(dialog->title(), title);
+    QCOMPARE(dialog->rowTexts(), rows);
+    QTest::mouseClick(dialog->gotItButton(), Qt::LeftButton);
+    QTRY_VERIFY(!dialog);
+    QCOMPARE(nav.currentRoute(), page);
+}
+
+void tst_SettingsPage::scheduledNotificationsButtonPushesAPageWithBack() {
+    Env env;
+    QStackedWidget host;
+    auto* page = new SettingsPage;
+    Navigator nav(&host, page);
+    host.show();
+    QVERIFY(waitLoaded(*page));
+    QTest::mouseClick(page->notificationsBox(), Qt::LeftButton);
+    QTest::mouseClick(page->viewNotificationsButton(), Qt::LeftButton);
+    QWidget* route = nav.currentRoute();
+    QVERIFY(route != page);
+    auto* placeholder = route->findChild<PlaceholderPage*>("NotificationListPage");
+    QVERIFY(placeholder);
+    QCOMPARE(placeholder->title(), QString("Scheduled Notifications"));
+    auto* bar = route->findChild<PageTopBar*>();
+    QVERIFY(bar);
+    QCOMPARE(bar->title(), QString("Scheduled Notifications"));
+    QTest::mouseClick(bar->backButton(), Qt::LeftButton);
+    QCOMPARE(nav.currentRoute(), page);
+}
+
+void tst_SettingsPage::typedTextSurvivesTabsAndDarkMode() {
+    Env env;
+    MyApp app;
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    MasterPage* master = app.masterPage();
+    auto* page = qobject_cast<SettingsPage*>(master->page(4));
+    QVERIFY(page);
+    QVERIFY(waitLoaded(*page));
+    master->navItem(4)->click();
+    QTest::keyClicks(page->callsignField(), "ab1cd");
+    QTest::keyClicks(page->gridField(), "LL93");
+    QTest::keyClicks(page->emailField(), "op@exa");
+    QTest::keyClicks(page->apiKeyField(), "HALF-TYPED");
+    QSignalSpy pages(RebuildNotifier::instance(), &RebuildNotifier::pagesRebuild);
+    QSignalSpy root(RebuildNotifier::instance(), &RebuildNotifier::rootRebuild);
+    QTest::mouseClick(page->darkModeBox(), Qt::LeftButton);
+    QVERIFY(isDarkMode);
+    QCOMPARE(pages.count(), 1);
+    QCOMPARE(root.count(), 1);
+    master->navItem(1)->click();
+    master->navItem(4)->click();
+    QTest::mouseClick(page->darkModeBox(), Qt::LeftButton);
+    QVERIFY(!isDarkMode);
+    QCOMPARE(page->callsignField()->text(), QString("ab1cd"));
+    QCOMPARE(page->gridField()->text(), QString("LL93"));
+    QCOMPARE(page->emailField()->text(), QString("op@exa"));
+    QCOMPARE(page->apiKeyField()->text(), QString("HALF-TYPED"));
+    // The box itself stores nothing.
+    QCOMPARE(env.prefs()->getBool("dark_mode_enabled"), std::nullopt);
+    QVERIFY(!env.prefs()->containsKey("default_callsign"));
+}
+
+void tst_SettingsPage::resetFromDarkRedrawsTheWholeWindow() {
+    Env env;
+    env.prefs()->setBool("dark_mode_enabled", true);
+    env.prefs()->setBool("first_time_launch", false);
+    isDarkMode = true;
+    MyApp app;
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    auto* page = qobject_cast<SettingsPage*>(app.masterPage()->page(4));
+    QVERIFY(waitLoaded(*page));
+    QVERIFY(isDarkMode);
+    QSignalSpy pages(RebuildNotifier::instance(), &RebuildNotifier::pagesRebuild);
+    confirmReset(*page);
+    QVERIFY(waitLoaded(*page));
+    QVERIFY(!isDarkMode);
+    // Every page of the window, not only this one, is redrawn in the light scheme.
+    QVERIFY(pages.count() >= 1);
+}
+
+SKELVOR_TEST_MAIN(tst_SettingsPage)
+#include "tst_settings_page.moc"
