@@ -2,6 +2,7 @@
 
 #include "app_paths.h"
 #include "clock.h"
+#include "json_file.h"
 
 #include <QDBusAbstractInterface>
 #include <QDBusConnection>
@@ -152,21 +153,16 @@ bool DbusAlertScheduler::ensureLoaded() {
 }
 
 bool DbusAlertScheduler::load() {
-    QFile file(m_queueFile);
-    if (!file.exists())
-        return true;
-    if (!file.open(QIODevice::ReadOnly))
+    QJsonDocument doc;
+    const JsonFile::ReadResult file = JsonFile::read(m_queueFile, [&doc](const QByteArray& bytes) {
+        QJsonParseError err{};
+        doc = QJsonDocument::fromJson(bytes, &err);
+        return err.error == QJsonParseError::NoError && doc.isObject();
+    });
+    if (file.status == JsonFile::ReadResult::Status::Unreadable)
         return false;
-    const QByteArray bytes = file.readAll();
-    file.close();
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject()) {
-        // Keep the unreadable queue for inspection instead of overwriting it.
-        QFile::remove(m_queueFile + ".corrupt");
-        QFile::rename(m_queueFile, m_queueFile + ".corrupt");
+    if (file.status != JsonFile::ReadResult::Status::Loaded)
         return true;
-    }
     m_queue.clear();
     for (const QJsonValue& v : doc.object().value("alerts").toArray()) {
         if (auto a = _decode(v))
@@ -184,21 +180,7 @@ bool DbusAlertScheduler::save() {
     root.insert("alerts", alerts);
     const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Compact);
 
-    const QFileInfo info(m_queueFile);
-    if (!info.dir().exists() && !QDir().mkpath(info.absolutePath()))
-        return false;
-    QSaveFile file(m_queueFile);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit())
-        return false;
-    ::chmod(QFile::encodeName(m_queueFile).constData(), 0600);
-    return true;
+    return JsonFile::write(m_queueFile, bytes).isEmpty();
 }
 
 void DbusAlertScheduler::schedule(const AlertRequest& alert, QObject* context,

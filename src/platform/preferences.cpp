@@ -1,6 +1,7 @@
 #include "preferences.h"
 
 #include "app_paths.h"
+#include "json_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,9 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QSaveFile>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -70,19 +68,15 @@ Preferences::~Preferences() {
 }
 
 void Preferences::load() {
-    QFile file(m_filePath);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    QJsonDocument doc;
+    const JsonFile::ReadResult file = JsonFile::read(m_filePath, [&doc](const QByteArray& bytes) {
+        QJsonParseError err{};
+        doc = QJsonDocument::fromJson(bytes, &err);
+        return err.error == QJsonParseError::NoError && doc.isObject();
+    });
+    m_setAsidePath = file.setAsidePath;
+    if (file.status != JsonFile::ReadResult::Status::Loaded)
         return;
-    const QByteArray bytes = file.readAll();
-    file.close();
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject()) {
-        // Keep the unreadable file for the user instead of overwriting it on the next write.
-        QFile::remove(m_filePath + ".corrupt");
-        QFile::rename(m_filePath, m_filePath + ".corrupt");
-        return;
-    }
     const QJsonObject values = doc.object().value("values").toObject();
     for (auto it = values.begin(); it != values.end(); ++it) {
         QString key = it.key();
@@ -241,21 +235,4 @@ void Preferences::persist() {
         throw PreferencesError(error);
 }
 
-QString Preferences::writeFile(const QByteArray& bytes) {
-    const QFileInfo info(m_filePath);
-    if (!info.dir().exists() && !QDir().mkpath(info.absolutePath()))
-        return QString("Cannot create the folder %1").arg(info.absolutePath());
-    QSaveFile file(m_filePath);
-    // The temporary file is created with the umask; restrict it before any byte is written.
-    if (!file.open(QIODevice::WriteOnly))
-        return QString("Cannot write the settings file: %1").arg(file.errorString());
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return QString("Cannot write the settings file: %1").arg(file.errorString());
-    }
-    if (!file.commit())
-        return QString("Cannot write the settings file: %1").arg(file.errorString());
-    ::chmod(QFile::encodeName(m_filePath).constData(), 0600);
-    return {};
-}
+QString Preferences::writeFile(const QByteArray& bytes) { return JsonFile::write(m_filePath, bytes); }

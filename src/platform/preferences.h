@@ -34,12 +34,14 @@ public:
     static void setInstance(Preferences* store);
 
     // A store over the given file; an existing file is read at once. A file that cannot be
-    // decoded is kept aside (renamed with ".corrupt") rather than overwritten, and the store
-    // starts empty.
+    // decoded is set aside under a fresh name (see JsonFile) rather than overwritten, and the
+    // store starts empty.
     explicit Preferences(const QString& filePath, QObject* parent = nullptr);
     ~Preferences() override;
 
     QString filePath() const { return m_filePath; }
+    // Where an undecodable file found at construction was set aside; empty when none was.
+    QString setAsidePath() const { return m_setAsidePath; }
 
     // Typed reads: nothing when the key is absent; PreferencesError when it holds another type.
     std::optional<bool> getBool(const QString& key) const;
@@ -80,5 +82,6 @@ private:
     const Entry* find(const QString& key, Type type) const;
 
     QString m_filePath;
+    QString m_setAsidePath;
     QHash<QString, Entry> m_values;
 };

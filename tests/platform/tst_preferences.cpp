@@ -122,13 +122,26 @@ void tst_Preferences::failedWriteRaisesButMemoryHoldsTheValue() {
 void tst_Preferences::unreadableFileIsKeptAside() {
     QTemporaryDir dir;
     const QString path = dir.filePath("preferences.json");
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("{ not json");
-    f.close();
+    auto plant = [&](const QByteArray& bytes) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    plant("{ not json");
+    {
+        Preferences p(path);
+        QVERIFY(p.getKeys().isEmpty());
+        QCOMPARE(p.setAsidePath(), path + ".corrupt");
+    }
+    // A second damaged file must not replace the copy kept from the first.
+    plant("[\"an array, not an object\"]");
     Preferences p(path);
-    QVERIFY(p.getKeys().isEmpty());
-    QVERIFY(QFile::exists(path + ".corrupt"));
+    QCOMPARE(p.setAsidePath(), path + ".corrupt.1");
+    QFile first(path + ".corrupt");
+    QVERIFY(first.open(QIODevice::ReadOnly));
+    QCOMPARE(first.readAll(), QByteArray("{ not json"));
+    QVERIFY(QFile::exists(path + ".corrupt.1"));
+    QVERIFY(!QFile::exists(path));
 }
 
 SKELVOR_TEST_MAIN(tst_Preferences)
