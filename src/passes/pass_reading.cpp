@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -65,25 +66,6 @@ QString _formatClock(const PassRecord* value, Zone zone, Part part) {
     return part == Part::Date ? _dateText(t) : _clockText(t, true);
 }
 
-// A whole decimal number with an optional sign; blanks around it do not count.
-std::optional<qint64> _readWhole(const QString& part) {
-    const QString text = part.trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    qsizetype i = (text[0] == QLatin1Char('+') || text[0] == QLatin1Char('-')) ? 1 : 0;
-    if (i == text.size())
-        return std::nullopt;
-    for (qsizetype j = i; j < text.size(); ++j) {
-        if (text[j] < QLatin1Char('0') || text[j] > QLatin1Char('9'))
-            return std::nullopt;
-    }
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok, 10);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
-
 bool _add(qint64 a, qint64 b, qint64& out) {
     return !__builtin_add_overflow(a, b, &out);
 }
@@ -134,7 +116,9 @@ QColor PassQuality::textColor(const QString& quality) {
 QString PassReading::valueText(const PassRecord& value) {
     if (value.is_string())
         return QString::fromStdString(value.get_ref<const std::string&>());
-    return QString::fromStdString(value.dump());
+    // A text nested in a value may hold bytes that are not UTF-8; the dump never throws on them.
+    return QString::fromStdString(
+        value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 std::optional<QDateTime> PassReading::parseIso(const QString& text) {
@@ -298,6 +282,24 @@ QString PassReading::_azimuthToDirection(std::optional<double> azimuth) {
     return QString::fromLatin1(kPoints[index]);
 }
 
+std::optional<qint64> PassReading::wholeNumber(const QString& part) {
+    const QString text = part.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    qsizetype i = (text[0] == QLatin1Char('+') || text[0] == QLatin1Char('-')) ? 1 : 0;
+    if (i == text.size())
+        return std::nullopt;
+    for (qsizetype j = i; j < text.size(); ++j) {
+        if (text[j] < QLatin1Char('0') || text[j] > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
 QString PassReading::_padZero(qint64 value) {
     return QString::number(value).rightJustified(2, QLatin1Char('0'));
 }
@@ -308,11 +310,11 @@ std::optional<QDateTime> PassReading::_parseDateTime(const QString& dateText,
     const QStringList timeParts = timeText.split(QLatin1Char(':'));
     if (dateParts.size() != 3 || timeParts.size() != 2)
         return std::nullopt;
-    const auto day = _readWhole(dateParts[0]);
-    const auto month = _readWhole(dateParts[1]);
-    const auto year = _readWhole(dateParts[2]);
-    const auto hour = _readWhole(timeParts[0]);
-    const auto minute = _readWhole(timeParts[1]);
+    const auto day = wholeNumber(dateParts[0]);
+    const auto month = wholeNumber(dateParts[1]);
+    const auto year = wholeNumber(dateParts[2]);
+    const auto hour = wholeNumber(timeParts[0]);
+    const auto minute = wholeNumber(timeParts[1]);
     if (!day || !month || !year || !hour || !minute)
         return std::nullopt;
 

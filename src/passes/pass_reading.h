@@ -111,6 +111,10 @@ public:
 
     static QString _padZero(qint64 value);
 
+    // A whole decimal number with an optional sign; blanks around it do not count. Nothing for
+    // anything else, and for a number beyond 64 bits.
+    static std::optional<qint64> wholeNumber(const QString& text);
+
     // The start typed into the form: "DD-MM-YYYY" and "HH:MM" as local time. Out-of-range values
     // carry over into the next larger unit as the calendar does (day 32 of January is
     // 1 February, 10:60 is 11:00); a wall time that a clock change skips moves on by the gap.

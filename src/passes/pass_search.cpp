@@ -79,14 +79,9 @@ bool PassSearch::setDurationHours(int hours) {
 }
 
 void PassSearch::setDurationText(const QString& text) {
-    bool ok = false;
-    const int hours = text.toInt(&ok, 10);
-    // Only plain digits count: "+5" and " 5" are not what the field's suggestions offer.
-    const bool digits = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    });
-    if (ok && digits)
-        setDurationHours(hours);
+    const auto hours = PassReading::wholeNumber(text);
+    if (hours && *hours >= kMinDurationHours && *hours <= kMaxDurationHours)
+        _durationHours = int(*hours);
 }
 
 void PassSearch::addScheduledPassKey(const QString& key) {
@@ -206,7 +201,8 @@ int PassSearch::minElevation() const {
     const double truncated = std::trunc(_minPassAngle);
     if (!std::isfinite(truncated))
         return 0;
-    return int(std::clamp(truncated, -90.0, 90.0));
+    // Only the int range is guarded: whatever the store holds, the conversion stays defined.
+    return int(std::clamp(truncated, -1e9, 1e9));
 }
 
 // ---- OneSatSearch ----------------------------------------------------------------------------

@@ -96,6 +96,11 @@ void tst_PassReading::numericStartReadsAsItsText() {
     const PassRecord real = record(R"({"start": 12.5})");
     QCOMPARE(PassReading::_formatTime(PassReading::_getPassValue(real, PassReading::aosKeys)),
              QString("12.5"));
+    // A list holding bytes that are not UTF-8 still reads as a text.
+    PassRecord odd = PassRecord::object();
+    odd["start"] = PassRecord::array({std::string("\xff")});
+    QCOMPARE(PassReading::_formatTime(PassReading::_getPassValue(odd, PassReading::aosKeys)),
+             QString::fromUtf8("[\"\xef\xbf\xbd\"]"));
     // Nothing at all, and a text that is no date-time.
     QCOMPARE(PassReading::_formatTime(nullptr), QString("N/A"));
     QCOMPARE(PassReading::_formatDate(nullptr), QString("N/A"));

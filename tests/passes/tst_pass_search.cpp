@@ -188,10 +188,12 @@ void tst_PassSearch::durationTextKeepsTheLastValidHours() {
     auto search = oneSat(f);
     search->setDurationText("10");
     QCOMPARE(search->durationHours(), 10);
-    for (const char* text : {"100", "0", "73", "", "abc", "+5", " 5", "7.5"}) {
+    for (const char* text : {"100", "0", "73", "", "abc", "-5", "7.5", "99999999999999999999"}) {
         search->setDurationText(text);
         QCOMPARE(search->durationHours(), 10);
     }
+    search->setDurationText(" 12 ");
+    QCOMPARE(search->durationHours(), 12);
     search->setDurationText("72");
     QCOMPARE(search->durationHours(), 72);
     QVERIFY(!search->setDurationHours(0));
