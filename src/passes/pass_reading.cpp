@@ -54,16 +54,16 @@ QString _clockText(const QDateTime& t, bool withSeconds) {
 }
 
 enum class Zone { Local, Utc };
-enum class Part { Date, Time };
+enum class Field { Date, Time };
 
-QString _formatClock(const PassRecord* value, Zone zone, Part part) {
+QString _formatClock(const PassRecord* value, Zone zone, Field field) {
     if (!value)
         return kNotAvailable;
     const auto parsed = PassReading::parseTimeValue(value);
     if (!parsed)
         return PassReading::valueText(*value);
     const QDateTime t = zone == Zone::Local ? parsed->toLocalTime() : parsed->toUTC();
-    return part == Part::Date ? _dateText(t) : _clockText(t, true);
+    return field == Field::Date ? _dateText(t) : _clockText(t, true);
 }
 
 bool _add(qint64 a, qint64 b, qint64& out) {
@@ -245,19 +245,19 @@ QString PassReading::_getTimeUntilPass(const PassRecord* aosValue) {
 }
 
 QString PassReading::_formatDate(const PassRecord* value) {
-    return _formatClock(value, Zone::Local, Part::Date);
+    return _formatClock(value, Zone::Local, Field::Date);
 }
 
 QString PassReading::_formatTime(const PassRecord* value) {
-    return _formatClock(value, Zone::Local, Part::Time);
+    return _formatClock(value, Zone::Local, Field::Time);
 }
 
 QString PassReading::_formatDateUtc(const PassRecord* value) {
-    return _formatClock(value, Zone::Utc, Part::Date);
+    return _formatClock(value, Zone::Utc, Field::Date);
 }
 
 QString PassReading::_formatTimeUtc(const PassRecord* value) {
-    return _formatClock(value, Zone::Utc, Part::Time);
+    return _formatClock(value, Zone::Utc, Field::Time);
 }
 
 QString PassReading::oneDecimal(double value) {

@@ -143,7 +143,8 @@ private:
 class OneSatSearch : public PassSearch {
     Q_OBJECT
 public:
-    // `notifications` nullptr: the application's alert service.
+    // Loads the settings and the alert keys at once. `notifications` nullptr: the application's
+    // alert service.
     OneSatSearch(N2YOService* service, QWidget* page, NotificationService* notifications = nullptr,
                  QObject* parent = nullptr);
 
@@ -172,7 +173,8 @@ private:
 };
 
 // The "Many Sats " search: the passes of every enabled satellite, one request after another,
-// merged and sorted by AOS.
+// merged and sorted by AOS. It starts with no settings: its page runs _loadSettings() and then
+// _loadScheduledNotifications() once its first frame is drawn.
 class ManySatsSearch : public PassSearch {
     Q_OBJECT
 public:
