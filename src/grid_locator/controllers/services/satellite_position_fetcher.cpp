@@ -696,8 +696,8 @@ void SatellitePositionFetcher::dispose() {
     for (QNetworkReply* reply : replies)
         reply->abort();
     // A static client must not outlive the application object that its sockets live on.
-    delete _client;
-    _client = nullptr;
+    delete _client.data();
+    _client.clear();
     _lastLongitudes.clear();
     _cachedPositions.clear();
     _groundTrackCache.clear();

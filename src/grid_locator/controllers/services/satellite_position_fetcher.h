@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -16,7 +17,6 @@
 #include <functional>
 #include <optional>
 
-class QNetworkAccessManager;
 class QNetworkReply;
 
 // The map's client of the N2YO "positions" request: where each followed satellite is now, and
@@ -120,7 +120,8 @@ private:
     static bool _isBarred(const QString& name);
     static void _recordFailure(const QString& name);
 
-    static inline QNetworkAccessManager* _client = nullptr;
+    // Parented to the application object, so it can never outlive it.
+    static inline QPointer<QNetworkAccessManager> _client;
     static inline std::optional<QString> _cachedApiKey;
     static inline std::optional<QDateTime> _apiKeyCachedAt;
     static inline std::optional<QString> _lastApiKey;
