@@ -142,6 +142,7 @@ private slots:
     void noKeySendsNothing_data();
     void noKeySendsNothing();
     void keyIsReadOnceInFiveMinutes();
+    void unknownSatelliteIsCountedButNotSent();
     void bufferAnswersPollsUntilStale();
     void clockSetBackRequestsAgain_data();
     void clockSetBackRequestsAgain();
@@ -274,6 +275,17 @@ void tst_SatellitePositionFetcher::keyIsReadOnceInFiveMinutes() {
     QVERIFY(!Fetcher::lastLongitude("ISS"));
     QCOMPARE(Fetcher::bufferedPositions("ISS").size(), 60);
     QVERIFY(f.server.requestPaths().last().endsWith("&apiKey=OTHER"));
+}
+
+void tst_SatellitePositionFetcher::unknownSatelliteIsCountedButNotSent() {
+    Fixture f;
+    f.server.enqueue(kIssPrefix, positionsReply(track(nowSeconds(), 60)));
+    const auto result = f.fetch({"NOT-IN-THE-CATALOGUE", "ISS"});
+    QCOMPARE(result.apiCallCount, 2);
+    QCOMPARE(result.names(), QStringList{"ISS"});
+    QCOMPARE(f.server.requestCount(), 1);
+    QVERIFY(!f.groundTrack("NOT-IN-THE-CATALOGUE"));
+    QCOMPARE(f.server.requestCount(), 1);
 }
 
 void tst_SatellitePositionFetcher::bufferAnswersPollsUntilStale() {
