@@ -1,5 +1,6 @@
 #include "qso/qso_json_import.h"
 
+#include "qso/qso_log_codec.h"
 #include "qso/qso_logging.h"
 #include "qso/qso_storage_manager.h"
 
@@ -32,48 +33,6 @@ bool hasForm(QStringView text, QLatin1StringView pattern) {
         const char p = pattern.at(i).toLatin1();
         if (p == '9' ? !isDigit(text[i]) : text[i] != QLatin1Char(p))
             return false;
-    }
-    return true;
-}
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(const QByteArray& bytes) {
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qsizetype n = bytes.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const unsigned char c = s[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int length = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            if (c == 0xE0)
-                low = 0xA0;
-            else if (c == 0xED)
-                high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            if (c == 0xF0)
-                low = 0x90;
-            else if (c == 0xF4)
-                high = 0x8F;
-        } else {
-            return false;
-        }
-        if (i + length > n)
-            return false;
-        if (s[i + 1] < low || s[i + 1] > high)
-            return false;
-        for (int k = 2; k < length; ++k)
-            if (s[i + k] < 0x80 || s[i + k] > 0xBF)
-                return false;
-        i += length;
     }
     return true;
 }
@@ -185,7 +144,7 @@ QsoJsonImport::Result QsoJsonImport::importFile(const std::optional<QString>& pa
         result.message = kFailed + read.error;
         return result;
     }
-    if (!isValidUtf8(read.bytes)) {
+    if (!QsoLogCodec::isValidUtf8(read.bytes)) {
         result.message = kFailed + QStringLiteral("the file is not UTF-8 text");
         return result;
     }

@@ -59,11 +59,10 @@ std::string utf8(const QString& text) {
 QsoRecord::QsoRecord(QString callsign, QString satellite, QString qsoDate, QString timeOn,
                      QString mode, QString grid, QString txBand, QString txFreq, QString rxBand,
                      QString rxFreq, QString myCallsign, QString myGrid, QsoTimestamp timestamp)
-    : m_callsign(std::move(callsign)), m_satellite(std::move(satellite)),
-      m_qsoDate(std::move(qsoDate)), m_timeOn(std::move(timeOn)), m_mode(std::move(mode)),
-      m_grid(std::move(grid)), m_txBand(std::move(txBand)), m_txFreq(std::move(txFreq)),
-      m_rxBand(std::move(rxBand)), m_rxFreq(std::move(rxFreq)), m_myCallsign(std::move(myCallsign)),
-      m_myGrid(std::move(myGrid)), m_timestamp(timestamp) {}
+    : m_d(std::make_shared<const Data>(Data{
+          std::move(callsign), std::move(satellite), std::move(qsoDate), std::move(timeOn),
+          std::move(mode), std::move(grid), std::move(txBand), std::move(txFreq), std::move(rxBand),
+          std::move(rxFreq), std::move(myCallsign), std::move(myGrid), timestamp, QString()})) {}
 
 QString QsoRecord::textForm(const QJsonValue& value) {
     switch (value.type()) {
@@ -92,35 +91,38 @@ QString QsoRecord::textForm(const QJsonValue& value) {
 }
 
 QsoRecord QsoRecord::fromJson(const QJsonObject& map) {
-    const QString stamp = textForm(map.value(QLatin1StringView("timestamp")));
+    std::array<QString, 12> texts;
+    for (size_t i = 0; i < texts.size(); ++i)
+        texts[i] = textOf(map, kTextKeys[i]);
+    return fromTexts(std::move(texts), textForm(map.value(QLatin1StringView("timestamp"))));
+}
+
+QsoRecord QsoRecord::fromTexts(std::array<QString, 12>&& t, const QString& timestampText) {
     std::optional<QsoTimestamp> timestamp;
-    if (!stamp.isEmpty())
-        timestamp = QsoTimestamp::parse(stamp);
-    QsoRecord record(
-        textOf(map, kTextKeys[0]), textOf(map, kTextKeys[1]), textOf(map, kTextKeys[2]),
-        textOf(map, kTextKeys[3]), textOf(map, kTextKeys[4]), textOf(map, kTextKeys[5]),
-        textOf(map, kTextKeys[6]), textOf(map, kTextKeys[7]), textOf(map, kTextKeys[8]),
-        textOf(map, kTextKeys[9]), textOf(map, kTextKeys[10]), textOf(map, kTextKeys[11]),
-        timestamp.value_or(QsoTimestamp::now()));
-    record.m_storedTimestampText = stamp;
-    return record;
+    if (!timestampText.isEmpty())
+        timestamp = QsoTimestamp::parse(timestampText);
+    return QsoRecord(std::make_shared<const Data>(
+        Data{std::move(t[0]), std::move(t[1]), std::move(t[2]), std::move(t[3]), std::move(t[4]),
+             std::move(t[5]), std::move(t[6]), std::move(t[7]), std::move(t[8]), std::move(t[9]),
+             std::move(t[10]), std::move(t[11]), timestamp ? *timestamp : QsoTimestamp::now(),
+             timestampText}));
 }
 
 nlohmann::ordered_json QsoRecord::toJson() const {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    object[kTextKeys[0]] = utf8(m_callsign);
-    object[kTextKeys[1]] = utf8(m_satellite);
-    object[kTextKeys[2]] = utf8(m_qsoDate);
-    object[kTextKeys[3]] = utf8(m_timeOn);
-    object[kTextKeys[4]] = utf8(m_mode);
-    object[kTextKeys[5]] = utf8(m_grid);
-    object[kTextKeys[6]] = utf8(m_txBand);
-    object[kTextKeys[7]] = utf8(m_txFreq);
-    object[kTextKeys[8]] = utf8(m_rxBand);
-    object[kTextKeys[9]] = utf8(m_rxFreq);
-    object[kTextKeys[10]] = utf8(m_myCallsign);
-    object[kTextKeys[11]] = utf8(m_myGrid);
-    object["timestamp"] = utf8(m_timestamp.toText());
+    object[kTextKeys[0]] = utf8(m_d->callsign);
+    object[kTextKeys[1]] = utf8(m_d->satellite);
+    object[kTextKeys[2]] = utf8(m_d->qsoDate);
+    object[kTextKeys[3]] = utf8(m_d->timeOn);
+    object[kTextKeys[4]] = utf8(m_d->mode);
+    object[kTextKeys[5]] = utf8(m_d->grid);
+    object[kTextKeys[6]] = utf8(m_d->txBand);
+    object[kTextKeys[7]] = utf8(m_d->txFreq);
+    object[kTextKeys[8]] = utf8(m_d->rxBand);
+    object[kTextKeys[9]] = utf8(m_d->rxFreq);
+    object[kTextKeys[10]] = utf8(m_d->myCallsign);
+    object[kTextKeys[11]] = utf8(m_d->myGrid);
+    object["timestamp"] = utf8(m_d->timestamp.toText());
     return object;
 }
 
@@ -128,21 +130,20 @@ QsoRecord QsoRecord::copyWith(QString callsign, QString satellite, QString qsoDa
                               QString mode, QString grid, QString txBand, QString txFreq,
                               QString rxBand, QString rxFreq, QString myCallsign,
                               QString myGrid) const {
-    QsoRecord copy(std::move(callsign), std::move(satellite), std::move(qsoDate), std::move(timeOn),
-                   std::move(mode), std::move(grid), std::move(txBand), std::move(txFreq),
-                   std::move(rxBand), std::move(rxFreq), std::move(myCallsign), std::move(myGrid),
-                   m_timestamp);
-    copy.m_storedTimestampText = m_storedTimestampText;
-    return copy;
+    return QsoRecord(std::make_shared<const Data>(
+        Data{std::move(callsign), std::move(satellite), std::move(qsoDate), std::move(timeOn),
+             std::move(mode), std::move(grid), std::move(txBand), std::move(txFreq),
+             std::move(rxBand), std::move(rxFreq), std::move(myCallsign), std::move(myGrid),
+             m_d->timestamp, m_d->storedTimestampText}));
 }
 
 QsoTimestamp QsoRecord::getQsoDateTime() const {
-    if (m_qsoDate.size() >= 8) {
-        const QStringView date(m_qsoDate);
+    if (m_d->qsoDate.size() >= 8) {
+        const QStringView date(m_d->qsoDate);
         const auto year = strictInteger(date.mid(0, 4));
         const auto month = strictInteger(date.mid(4, 2));
         const auto day = strictInteger(date.mid(6, 2));
-        const QList<QStringView> parts = QStringView(m_timeOn).split(u':');
+        const QList<QStringView> parts = QStringView(m_d->timeOn).split(u':');
         if (year && month && day && parts.size() >= 2) {
             const auto hour = strictInteger(parts[0]);
             const auto minute = strictInteger(parts[1]);
@@ -154,17 +155,17 @@ QsoTimestamp QsoRecord::getQsoDateTime() const {
             }
         }
     }
-    return m_timestamp.toLocal();
+    return m_d->timestamp.toLocal();
 }
 
 QString QsoRecord::getFormattedDate() const {
-    if (m_qsoDate.size() != 8)
-        return m_qsoDate;
-    return m_qsoDate.mid(6, 2) + u'/' + m_qsoDate.mid(4, 2) + u'/' + m_qsoDate.mid(0, 4);
+    if (m_d->qsoDate.size() != 8)
+        return m_d->qsoDate;
+    return m_d->qsoDate.mid(6, 2) + u'/' + m_d->qsoDate.mid(4, 2) + u'/' + m_d->qsoDate.mid(0, 4);
 }
 
 QString QsoRecord::getFormattedTime() const {
-    if (m_timeOn.size() != 6 || m_timeOn.contains(u':'))
-        return m_timeOn;
-    return m_timeOn.mid(0, 2) + u':' + m_timeOn.mid(2, 2) + u':' + m_timeOn.mid(4, 2);
+    if (m_d->timeOn.size() != 6 || m_d->timeOn.contains(u':'))
+        return m_d->timeOn;
+    return m_d->timeOn.mid(0, 2) + u':' + m_d->timeOn.mid(2, 2) + u':' + m_d->timeOn.mid(4, 2);
 }

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
+#include <memory>
 #include <stdexcept>
 
 // Raised by QsoRecord::fromJson when a text key holds a value that is not a JSON string.
@@ -29,6 +31,9 @@ public:
     // now. Raises QsoRecordError when one of the twelve text keys holds a number, a boolean, an
     // array or an object. Unknown keys are ignored.
     static QsoRecord fromJson(const QJsonObject& map);
+    // The same from texts already read: the twelve texts in file order and the text form of
+    // the timestamp (empty when absent or null).
+    static QsoRecord fromTexts(std::array<QString, 12>&& texts, const QString& timestampText);
     // A decoded value as text: a string as it is, a number as its shortest decimal (1430, 14.5),
     // true or false, an array or object as compact JSON, null and absent as the empty text.
     static QString textForm(const QJsonValue& value);
@@ -47,37 +52,45 @@ public:
     // 123456 as 12:34:56; anything else as it is.
     QString getFormattedTime() const;
 
-    const QString& callsign() const { return m_callsign; }
-    const QString& satellite() const { return m_satellite; }
-    const QString& qsoDate() const { return m_qsoDate; }
-    const QString& timeOn() const { return m_timeOn; }
-    const QString& mode() const { return m_mode; }
-    const QString& grid() const { return m_grid; }
-    const QString& txBand() const { return m_txBand; }
-    const QString& txFreq() const { return m_txFreq; }
-    const QString& rxBand() const { return m_rxBand; }
-    const QString& rxFreq() const { return m_rxFreq; }
-    const QString& myCallsign() const { return m_myCallsign; }
-    const QString& myGrid() const { return m_myGrid; }
-    const QsoTimestamp& timestamp() const { return m_timestamp; }
+    const QString& callsign() const { return m_d->callsign; }
+    const QString& satellite() const { return m_d->satellite; }
+    const QString& qsoDate() const { return m_d->qsoDate; }
+    const QString& timeOn() const { return m_d->timeOn; }
+    const QString& mode() const { return m_d->mode; }
+    const QString& grid() const { return m_d->grid; }
+    const QString& txBand() const { return m_d->txBand; }
+    const QString& txFreq() const { return m_d->txFreq; }
+    const QString& rxBand() const { return m_d->rxBand; }
+    const QString& rxFreq() const { return m_d->rxFreq; }
+    const QString& myCallsign() const { return m_d->myCallsign; }
+    const QString& myGrid() const { return m_d->myGrid; }
+    const QsoTimestamp& timestamp() const { return m_d->timestamp; }
     // The text form the timestamp had in the file this record was read from; empty when it was
     // absent or null there, and for a record made in code. A record without a stored timestamp
     // gets a new "now" at every read, so positions are checked against this text instead.
-    const QString& storedTimestampText() const { return m_storedTimestampText; }
+    const QString& storedTimestampText() const { return m_d->storedTimestampText; }
 
 private:
-    QString m_callsign;
-    QString m_satellite;
-    QString m_qsoDate;
-    QString m_timeOn;
-    QString m_mode;
-    QString m_grid;
-    QString m_txBand;
-    QString m_txFreq;
-    QString m_rxBand;
-    QString m_rxFreq;
-    QString m_myCallsign;
-    QString m_myGrid;
-    QsoTimestamp m_timestamp;
-    QString m_storedTimestampText;
+    struct Data {
+        QString callsign;
+        QString satellite;
+        QString qsoDate;
+        QString timeOn;
+        QString mode;
+        QString grid;
+        QString txBand;
+        QString txFreq;
+        QString rxBand;
+        QString rxFreq;
+        QString myCallsign;
+        QString myGrid;
+        QsoTimestamp timestamp;
+        QString storedTimestampText;
+    };
+    explicit QsoRecord(std::shared_ptr<const Data> d) : m_d(std::move(d)) {}
+
+    // Immutable and shared: a log of 100,000 records moves pointers, not 370-byte values.
+    std::shared_ptr<const Data> m_d;
 };
+
+Q_DECLARE_TYPEINFO(QsoRecord, Q_RELOCATABLE_TYPE);

@@ -3,12 +3,11 @@
 #include "platform/app_paths.h"
 #include "platform/clock.h"
 #include "platform/json_file.h"
+#include "qso/qso_log_codec.h"
 #include "qso/qso_logging.h"
 
 #include <QFile>
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSet>
 #include <QTimer>
 
@@ -24,6 +23,9 @@ using SortKey = std::pair<qint64, qint64>;
 // Newest first; records with equal date-times keep their order, so two loads of one file give
 // one order and a position from the first still means the same record in the second.
 void sortNewestFirst(QList<QsoRecord>& records, std::vector<SortKey>& keys) {
+    // A log this system wrote is mostly in order already.
+    if (std::is_sorted(keys.begin(), keys.end(), std::greater<>()))
+        return;
     std::vector<qsizetype> order(records.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
@@ -112,35 +114,16 @@ QsoStorageManager::Loaded QsoStorageManager::load(const QString& path) const {
         loaded.log.error = read.error;
         return loaded;
     }
-    loaded.log.state = QsoLog::State::Unreadable;
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(read.bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        loaded.log.error = parseError.errorString();
+    std::optional<QList<QsoRecord>> decoded = QsoLogCodec::decode(read.bytes, &loaded.log.error);
+    if (!decoded) {
+        loaded.log.state = QsoLog::State::Unreadable;
         return loaded;
     }
-    if (!document.isArray()) {
-        loaded.log.error = QStringLiteral("The log is not a JSON array");
-        return loaded;
-    }
-    const QJsonArray array = document.array();
-    QList<QsoRecord> records;
-    records.reserve(array.size());
+    QList<QsoRecord> records = std::move(*decoded);
     std::vector<SortKey> keys;
-    keys.reserve(array.size());
-    for (const QJsonValue element : array) {
-        if (!element.isObject()) {
-            loaded.log.error = QStringLiteral("An element of the log is not an object");
-            return loaded;
-        }
-        try {
-            records.append(QsoRecord::fromJson(element.toObject()));
-        } catch (const QsoRecordError& error) {
-            loaded.log.error = error.message();
-            return loaded;
-        }
-        keys.push_back(records.constLast().getQsoDateTime().sortKey());
-    }
+    keys.reserve(records.size());
+    for (const QsoRecord& record : records)
+        keys.push_back(record.getQsoDateTime().sortKey());
     sortNewestFirst(records, keys);
     loaded.log.state = QsoLog::State::Read;
     loaded.log.records = std::move(records);
@@ -157,12 +140,7 @@ QList<QsoRecord> QsoStorageManager::loadQsos() const {
 }
 
 QByteArray QsoStorageManager::encode(const QList<QsoRecord>& records) {
-    nlohmann::ordered_json array = nlohmann::ordered_json::array();
-    for (const QsoRecord& record : records)
-        array.push_back(record.toJson());
-    // Compact, UTF-8 without a BOM; texts that held a lone surrogate get U+FFFD.
-    return QByteArray::fromStdString(
-        array.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    return QsoLogCodec::encode(records);
 }
 
 QString QsoStorageManager::writeFile(const QString& path, const QByteArray& bytes) {

@@ -155,6 +155,11 @@ void tst_QsoStorageManager::untouchedRecordsStayByteIdentical() {
     };
     QVERIFY(writeBytes(storage._getQsoFile(), QsoStorageManager::encode(records)));
     const QByteArray before = readBytes(storage._getQsoFile());
+    // The log's writer and the records' JSON objects agree to the byte, escapes included.
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
+    for (const QsoRecord& r : records)
+        array.push_back(r.toJson());
+    QCOMPARE(before, QByteArray::fromStdString(array.dump()));
     QVERIFY(before.contains(R"("ESC\"\\\t\n\u0001/")"));
     QVERIFY(before.contains("2024-05-01T12:34:56.789123\""));
     QVERIFY(before.contains("2024-01-15T12:00:05.000Z\""));
