@@ -137,7 +137,7 @@ private:
             fail(QStringLiteral("Expected a key"));
         const char* start = m_p + 1;
         const char* q = start;
-        while (q < m_end && *q != '"' && *q != '\\' && static_cast<unsigned char>(*q) >= 0x20)
+        while (q < m_end && *q != '"' && *q != '\\')
             ++q;
         if (q < m_end && *q == '"') {
             const qsizetype length = q - start;
@@ -186,7 +186,7 @@ private:
     QString slotString(int slot) {
         const char* start = m_p + 1;
         const char* q = start;
-        while (q < m_end && *q != '"' && *q != '\\' && static_cast<unsigned char>(*q) >= 0x20)
+        while (q < m_end && *q != '"' && *q != '\\')
             ++q;
         if (q >= m_end || *q != '"')
             return string();
@@ -199,12 +199,12 @@ private:
         return m_lastText[slot];
     }
 
-    // A JSON string at m_p (the bytes are valid UTF-8, checked before parsing).
+    // A JSON string at m_p (the bytes are valid UTF-8, checked before parsing). Read as leniently
+    // as QJsonDocument reads it: raw control characters are taken as they are.
     QString string() {
         expect('"');
         const char* run = m_p;
-        while (m_p < m_end && *m_p != '"' && *m_p != '\\' &&
-               static_cast<unsigned char>(*m_p) >= 0x20)
+        while (m_p < m_end && *m_p != '"' && *m_p != '\\')
             ++m_p;
         if (m_p < m_end && *m_p == '"') {
             QString text = QString::fromUtf8(run, m_p - run);
@@ -220,12 +220,9 @@ private:
                 ++m_p;
                 return text;
             }
-            if (static_cast<unsigned char>(c) < 0x20)
-                fail(QStringLiteral("A control character in a string"));
             if (c != '\\') {
                 run = m_p;
-                while (m_p < m_end && *m_p != '"' && *m_p != '\\' &&
-                       static_cast<unsigned char>(*m_p) >= 0x20)
+                while (m_p < m_end && *m_p != '"' && *m_p != '\\')
                     ++m_p;
                 text += QString::fromUtf8(run, m_p - run);
                 continue;
@@ -263,7 +260,10 @@ private:
                 text += QChar(hex4());
                 break;
             default:
-                fail(QStringLiteral("A bad escape"));
+                // Like QJsonDocument: an unknown escape of an ASCII character stands for it.
+                if (static_cast<unsigned char>(e) >= 0x80)
+                    fail(QStringLiteral("A bad escape"));
+                text += QLatin1Char(e);
             }
         }
     }
