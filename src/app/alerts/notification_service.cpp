@@ -3,6 +3,8 @@
 #include "app/alerts/notification_settings_manager.h"
 #include "app/settings/preference_keys.h"
 
+#include "app/log_categories.h"
+
 #include "platform/alert_scheduler.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
@@ -45,7 +47,8 @@ bool _writeList(const QStringList& next, const QStringList& previous) {
     try {
         prefs->setStringList(PrefKeys::scheduledNotifications, next);
         return true;
-    } catch (const PreferencesError&) {
+    } catch (const PreferencesError& e) {
+        qCWarning(lcAlerts) << "The alert list could not be stored:" << e.what();
         try {
             prefs->setStringList(PrefKeys::scheduledNotifications, previous);
         } catch (const PreferencesError&) {
@@ -88,7 +91,8 @@ void NotificationService::initialize() {
             return;
         _requestPermissions(); // the desktop asks no permission to notify
         _initialized = true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcAlerts) << "An alert operation failed:" << e.what();
         // Left uninitialised: the next scheduling tries again.
     }
 }
@@ -189,7 +193,8 @@ void NotificationService::schedulePassNotification(
                     const auto r = ScheduledNotification::fromJsonText(entry);
                     listed = listed || (r && r->id == record.id);
                 }
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                qCWarning(lcAlerts) << "An alert operation failed:" << e.what();
                 listed = false;
             }
             // The list is read again only now, after the wait, so alerts set in quick
@@ -203,7 +208,8 @@ void NotificationService::schedulePassNotification(
             }
             answer(true);
         });
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcAlerts) << "An alert operation failed:" << e.what();
         answer(false);
     }
 }
@@ -214,7 +220,8 @@ bool NotificationService::_saveNotification(const ScheduledNotification& record)
         QStringList list = _changedList(stored, {});
         list << record.toJsonText();
         return _writeList(list, stored);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcAlerts) << "An alert operation failed:" << e.what();
         return false;
     }
 }
@@ -241,7 +248,8 @@ QList<ScheduledNotification> NotificationService::getScheduledNotifications() {
                              return a.aosTime < b.aosTime;
                          });
         return kept;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcAlerts) << "An alert operation failed:" << e.what();
         return {};
     }
 }
@@ -252,7 +260,8 @@ bool NotificationService::_removeNotification(const QString& id) {
         const QStringList kept =
             _changedList(stored, [&id](const ScheduledNotification& r) { return r.id == id; });
         return kept == stored || _writeList(kept, stored);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcAlerts) << "An alert operation failed:" << e.what();
         return false;
     }
 }
@@ -266,28 +275,34 @@ bool NotificationService::cancelNotification(const QString& id) {
         if (!scheduler()->cancel(alertId))
             return false;
         return _removeNotification(id);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcAlerts) << "An alert operation failed:" << e.what();
         return false;
     }
 }
 
-bool NotificationService::cancelAllNotifications() {
+bool NotificationService::cancelAllNotifications(Records records) {
     try {
         // The records go only once their alerts are gone, so none fires unlisted.
         if (!scheduler()->cancelAll())
             return false;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcAlerts) << "The scheduled alerts could not be cancelled:" << e.what();
         return false;
     }
+    if (records == Records::Keep)
+        return true;
     std::optional<QStringList> stored;
     try {
         stored = _storedList();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcAlerts) << "An alert operation failed:" << e.what();
         stored.reset(); // a value of another type goes all the same
     }
     try {
         Preferences::instance()->remove(PrefKeys::scheduledNotifications);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcAlerts) << "An alert operation failed:" << e.what();
         if (stored)
             _writeList(*stored, *stored); // memory back to what the file holds
         return false;

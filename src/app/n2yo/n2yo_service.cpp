@@ -1,4 +1,5 @@
 #include "app/n2yo/n2yo_service.h"
+#include "app/log_categories.h"
 
 #include "app/settings/api_key_store.h"
 #include "app/n2yo/json_number.h"
@@ -251,7 +252,8 @@ QString N2YOService::configuredBaseUrl() {
     std::optional<QString> override;
     try {
         override = Preferences::instance()->getString(PrefKeys::devN2yoBaseUrl);
-    } catch (const PreferencesError&) {
+    } catch (const PreferencesError& e) {
+        qCWarning(lcN2yo) << "The base address override could not be read:" << e.what();
         override = std::nullopt;
     }
     if (override && isAllowedBaseUrl(override->trimmed()))

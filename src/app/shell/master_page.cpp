@@ -2,7 +2,9 @@
 
 #include "app/help/about_page.h"
 #include "app/widgets/api_hit_counter_bar.h"
-#include "app/theme/globaldata.h"
+#include "app/theme/theme_colors.h"
+#include "app/theme/font_constants.h"
+#include "app/theme/background.h"
 #include "app/shell/placeholder_page.h"
 #include "app/settings/settings_page.h"
 #include "app/theme/theme_notifier.h"
@@ -26,6 +28,8 @@ struct TabInfo {
     const char* arabic;
 };
 
+// "Many Sats " ends in a blank because that is the label as the system gives it; only the
+// accessible name is trimmed, so a screen reader does not announce the blank.
 const TabInfo kTabs[MasterPage::kTabCount] = {
     {"Map", "خريطة"},          {"One Sat", "محطة واحدة"},  {"Many Sats ", "عدة محطات"},
     {"New QSO", "جديد QSO"},   {"My Settings", "اعداداتي"}, {"About", "عن التطبيق"},
@@ -129,11 +133,11 @@ void drawGlyph(QPainter& p, int index, const QRectF& box) {
     }
 }
 
-QIcon flagIcon() {
-    // The flag of the language a press switches to, in a circle of radius 16 with a 1-px ring.
+QIcon flagIcon(qreal dpr) {
+    // The flag of the language a press switches to, in a circle of radius 16 with a 1-px ring,
+    // drawn for the pixel ratio of the screen the button is on.
     const QString asset = isEnglish ? ":/assets/arb.png" : ":/assets/eng.png";
     const QColor ring = isEnglish ? QColor(0xFF762508) : QColor(0xFF522311);
-    const qreal dpr = 2.0;
     QPixmap pm(QSize(32, 32) * dpr);
     pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::transparent);
@@ -227,7 +231,7 @@ MasterPage::MasterPage(QWidget* parent) : QWidget(parent) {
     top->addWidget(right);
     column->addWidget(m_topBar);
 
-    // Body: every page is created now and kept until exit; the stack shows one.
+    // Body: the stack shows one page; every page, once built, is kept until exit.
     auto* body = new Background(nullptr, this);
     m_stack = new QStackedWidget(body);
     body->setChild(m_stack);
@@ -272,16 +276,17 @@ QString MasterPage::tabLabel(int index) {
 
 QWidget* MasterPage::_buildPage(int index) {
     switch (index) {
-    case 0:
+    case Map:
         return new PlaceholderPage("GridLocatorPage", "Map");
-    case 2:
+    case ManySats:
         return new PlaceholderPage("PrepareFieldTripPage", "Many Sats");
-    case 3:
+    case NewQso:
         return new PlaceholderPage("HomePage2", "New QSO");
-    case 4:
+    case MySettings:
         return new SettingsPage;
-    case 5:
+    case About:
         return new AboutPage;
+    case OneSat:
     default:
         return new PlaceholderPage("HomePage", "One Sat");
     }
@@ -293,7 +298,7 @@ QWidget* MasterPage::ensurePage(int index) {
     if (!m_pages[index]) {
         m_pages[index] = _buildPage(index);
         m_slots[index]->layout()->addWidget(m_pages[index]);
-        if (index == 0)
+        if (index == Map)
             applyMapVisibility();
     }
     return m_pages[index];
@@ -338,13 +343,13 @@ void MasterPage::selectTab(int index) {
 }
 
 void MasterPage::applyMapVisibility() {
-    if (auto* map = dynamic_cast<TabVisibilityListener*>(m_pages[0]))
-        map->setIsVisible(_currentIndex == 0);
+    if (auto* map = dynamic_cast<TabVisibilityListener*>(m_pages[Map]))
+        map->setIsVisible(_currentIndex == Map);
 }
 
 void MasterPage::_onThemeChanged() {
-    // The status-bar style has no counterpart on a desktop window; the rebuild is what shows.
-    rebuild();
+    // The root answers the same notification with a forced rebuild of the whole window, which
+    // rebuilds this page with every other one; rebuilding here as well would build it twice.
 }
 
 void MasterPage::onLanguagePressed() {
@@ -356,7 +361,7 @@ void MasterPage::rebuild() {
     m_title->setText(isEnglish ? QStringLiteral("Skelvor") : QStringLiteral("سكلفور"));
     m_title->setAccessibleName(m_title->text());
     FontConstants::rez_GlobalFontStyle().withSize(21).withWeight(QFont::Bold).applyTo(m_title);
-    m_flag->setIcon(flagIcon());
+    m_flag->setIcon(flagIcon(m_flag->devicePixelRatioF()));
     m_flag->setAccessibleName(isEnglish ? "Switch to Arabic" : "Switch to English");
     m_flag->setToolTip(m_flag->accessibleName());
     for (int i = 0; i < m_items.size(); ++i) {

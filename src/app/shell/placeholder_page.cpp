@@ -1,6 +1,7 @@
 #include "app/shell/placeholder_page.h"
 
-#include "app/theme/globaldata.h"
+#include "app/theme/theme_colors.h"
+#include "app/theme/font_constants.h"
 
 #include "platform/rebuild_notifier.h"
 
@@ -23,6 +24,6 @@ void PlaceholderPage::rebuild() {
     m_label->setText(QString("%1\n\nThis page is not available in this build yet.").arg(m_title));
     FontConstants::rez_GlobalFontStyle()
         .withSize(16)
-        .withColor(isDarkMode ? QColor(0xFFF0F8FF) : QColor(Qt::black))
+        .withColor(ThemeColors::textColor())
         .applyTo(m_label);
 }
