@@ -21,7 +21,9 @@ CredentialStore* CredentialStore::instance() {
     return store;
 }
 
-void CredentialStore::setInstance(CredentialStore* store) { g_override = store; }
+void CredentialStore::setInstance(CredentialStore* store) {
+    g_override = store;
+}
 
 KeychainCredentialStore::KeychainCredentialStore(QObject* parent, int timeoutMs)
     : CredentialStore(parent), m_timeoutMs(timeoutMs) {}
@@ -43,8 +45,7 @@ void KeychainCredentialStore::readText(const QString& name, QObject* context, Re
     job->setKey(name);
     // The deadline lives independently of the job: a job stuck on a prompt still ends for us.
     const ReadCallback answer = callOnceWithDeadline<std::optional<QString>, QString>(
-        context, m_timeoutMs, done,
-        [done] { done(std::nullopt, timeoutText()); });
+        context, m_timeoutMs, done, [done] { done(std::nullopt, timeoutText()); });
     QObject::connect(job, &QKeychain::Job::finished, context, [answer, job] {
         if (job->error() == QKeychain::NoError)
             answer(job->textData(), QString());
@@ -56,8 +57,8 @@ void KeychainCredentialStore::readText(const QString& name, QObject* context, Re
     job->start();
 }
 
-void KeychainCredentialStore::writeText(const QString& name, const QString& value,
-                                        QObject* context, WriteCallback done) {
+void KeychainCredentialStore::writeText(const QString& name, const QString& value, QObject* context,
+                                        WriteCallback done) {
     if (!context)
         context = this;
     auto* job = new QKeychain::WritePasswordJob(QString::fromLatin1(AppPaths::kAppId));
@@ -65,8 +66,8 @@ void KeychainCredentialStore::writeText(const QString& name, const QString& valu
     job->setInsecureFallback(false);
     job->setKey(name);
     job->setTextData(value);
-    const WriteCallback answer = callOnceWithDeadline<QString>(
-        context, m_timeoutMs, done, [done] { done(timeoutText()); });
+    const WriteCallback answer =
+        callOnceWithDeadline<QString>(context, m_timeoutMs, done, [done] { done(timeoutText()); });
     QObject::connect(job, &QKeychain::Job::finished, context, [answer, job] {
         if (job->error() == QKeychain::NoError)
             answer(QString());
@@ -97,8 +98,8 @@ void MemoryCredentialStore::readText(const QString& name, QObject* context, Read
     });
 }
 
-void MemoryCredentialStore::writeText(const QString& name, const QString& value,
-                                      QObject* context, WriteCallback done) {
+void MemoryCredentialStore::writeText(const QString& name, const QString& value, QObject* context,
+                                      WriteCallback done) {
     if (!context)
         context = this;
     ++writes;

@@ -2,7 +2,7 @@
 //                         [--clock ISO-UTC] [--size WxH]
 // Starts the window as the application does, applies the choices as a user would (the flag
 // button, the tab), waits, and saves what the window shows, dialogs included.
-#include "app/theme/globaldata.h"
+#include "app/theme/global_flags.h"
 #include "app/shell/startup.h"
 #include "app/shell/master_page.h"
 #include "app/shell/my_app.h"

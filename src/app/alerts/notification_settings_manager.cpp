@@ -11,22 +11,26 @@ NotificationSettingsManager& NotificationSettingsManager::_instance() {
 }
 
 bool NotificationSettingsManager::isNotificationEnabled() {
-    return Preferences::instance()->getBool(PrefKeys::notifEnabled)
+    return Preferences::instance()
+        ->getBool(PrefKeys::notifEnabled)
         .value_or(SettingsDefaults::notificationsEnabled);
 }
 
 bool NotificationSettingsManager::isSoundEnabled() {
-    return Preferences::instance()->getBool(PrefKeys::notifSoundEnabled)
+    return Preferences::instance()
+        ->getBool(PrefKeys::notifSoundEnabled)
         .value_or(SettingsDefaults::soundEnabled);
 }
 
 bool NotificationSettingsManager::isVibrationEnabled() {
-    return Preferences::instance()->getBool(PrefKeys::notifVibrationEnabled)
+    return Preferences::instance()
+        ->getBool(PrefKeys::notifVibrationEnabled)
         .value_or(SettingsDefaults::vibrationEnabled);
 }
 
 int NotificationSettingsManager::getMinutesBefore() {
-    return int(Preferences::instance()->getInt(PrefKeys::notifMinutesBefore)
+    return int(Preferences::instance()
+                   ->getInt(PrefKeys::notifMinutesBefore)
                    .value_or(SettingsDefaults::minutesBefore));
 }
 

@@ -1,14 +1,14 @@
 #include "app/help/about_page.h"
 
-#include "app/theme/theme_colors.h"
-#include "app/theme/font_constants.h"
-#include "app/theme/style_sheets.h"
 #include "app/help/support_page.h"
 #include "app/help/user_manual_page.h"
+#include "app/theme/font_constants.h"
+#include "app/theme/style_sheets.h"
+#include "app/theme/theme_colors.h"
 #include "build_config.h"
-#include "platform/see_through.h"
 #include "platform/navigator.h"
 #include "platform/rebuild_notifier.h"
+#include "platform/see_through.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -213,7 +213,10 @@ void AboutPage::rebuild() {
     m_name->setText(name);
     m_name->setAccessibleName(name);
     base.withSize(26).withColor(nameColor()).applyTo(m_name);
-    base.withSize(14).withWeight(QFont::Normal).withColor(ThemeColors::textColor()).applyTo(m_version);
+    base.withSize(14)
+        .withWeight(QFont::Normal)
+        .withColor(ThemeColors::textColor())
+        .applyTo(m_version);
     m_icon->setPixmap(circleIcon(devicePixelRatioF()));
 
     const QString linkStyle = StyleSheets::linkButton(linkColor());
@@ -224,7 +227,8 @@ void AboutPage::rebuild() {
         link->setStyleSheet(linkStyle);
     }
 
-    const TextStyle body = base.withSize(14).withWeight(QFont::Normal).withColor(ThemeColors::textColor());
+    const TextStyle body =
+        base.withSize(14).withWeight(QFont::Normal).withColor(ThemeColors::textColor());
     body.applyTo(m_intro);
     base.withSize(17).withColor(nameColor()).applyTo(m_featuresHeading);
     for (const auto& list : m_features)

@@ -1,13 +1,13 @@
 #include "app/help/support_page.h"
 #include "app/log_categories.h"
 
+#include "app/settings/preference_keys.h"
 #include "app/shell/secondary_page_frame.h"
-#include "app/theme/theme_colors.h"
+#include "app/theme/background.h"
 #include "app/theme/font_constants.h"
 #include "app/theme/style_sheets.h"
+#include "app/theme/theme_colors.h"
 #include "app/widgets/section_panel.h"
-#include "app/theme/background.h"
-#include "app/settings/preference_keys.h"
 #include "build_config.h"
 #include "platform/busy_indicator.h"
 #include "platform/clock.h"
@@ -31,7 +31,6 @@
 #include <stdexcept>
 
 namespace {
-
 
 QString encodeComponent(const QString& text) {
     // Encodes everything but the unreserved characters of a URI component.
@@ -187,8 +186,9 @@ void SupportPage::handOver(const QString& request) {
     try {
         const QString body =
             buildRequestBody(request, _userEmail, _userCallsign, _getCurrentUTCDateTime());
-        link = QUrl::fromEncoded(
-            buildMailtoLink(QStringLiteral(SKELVOR_SUPPORT_EMAIL), body).toUtf8(), QUrl::StrictMode);
+        link =
+            QUrl::fromEncoded(buildMailtoLink(QStringLiteral(SKELVOR_SUPPORT_EMAIL), body).toUtf8(),
+                              QUrl::StrictMode);
         if (!link.isValid())
             throw std::runtime_error(link.errorString().toStdString());
     } catch (const std::exception& e) {
@@ -235,7 +235,8 @@ QWidget* SupportPage::_buildInfoRow(const QString& label, const QString& value) 
     text->setObjectName("value");
     text->setTextFormat(Qt::PlainText);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    const TextStyle base = FontConstants::rez_GlobalFontStyle().withSize(14).withColor(ThemeColors::textColor());
+    const TextStyle base =
+        FontConstants::rez_GlobalFontStyle().withSize(14).withColor(ThemeColors::textColor());
     base.applyTo(name);
     base.withWeight(QFont::Normal).applyTo(text);
     layout->addWidget(name);

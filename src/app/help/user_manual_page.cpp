@@ -2,11 +2,11 @@
 #include "app/log_categories.h"
 
 #include "app/shell/secondary_page_frame.h"
-#include "app/theme/theme_colors.h"
+#include "app/theme/background.h"
 #include "app/theme/font_constants.h"
 #include "app/theme/style_sheets.h"
+#include "app/theme/theme_colors.h"
 #include "app/widgets/section_panel.h"
-#include "app/theme/background.h"
 #include "platform/app_paths.h"
 #include "platform/busy_indicator.h"
 #include "platform/navigator.h"
@@ -33,7 +33,6 @@ namespace {
 
 const QColor kFailure(0xFFF44336);
 const QColor kSuccess(0xFF4CAF50);
-
 
 QByteArray readAsset(const QString& path) {
     QFile file(path);
@@ -240,7 +239,10 @@ void UserManualPage::applyView() {
         isEnglish ? QStringLiteral("User Manual") : QStringLiteral("دليل المستخدم"));
 
     m_symbol->setPixmap(pdfSymbol(devicePixelRatioF()));
-    FontConstants::rez_GlobalFontStyle().withSize(20).withColor(ThemeColors::textColor()).applyTo(m_title);
+    FontConstants::rez_GlobalFontStyle()
+        .withSize(20)
+        .withColor(ThemeColors::textColor())
+        .applyTo(m_title);
     m_open->setStyleSheet(StyleSheets::pageButton("#1976D2", "10px 16px", "pressed", "#0D47A1"));
     m_download->setStyleSheet(
         StyleSheets::pageButton("#388E3C", "10px 16px", "pressed", "#1B5E20"));

@@ -1,10 +1,10 @@
 #include "app/n2yo/n2yo_service.h"
 #include "app/log_categories.h"
 
-#include "app/settings/api_key_store.h"
-#include "app/n2yo/json_number.h"
-#include "app/settings/preference_keys.h"
 #include "app/catalogue/satellite_defaults.h"
+#include "app/n2yo/json_number.h"
+#include "app/settings/api_key_store.h"
+#include "app/settings/preference_keys.h"
 
 #include "platform/clock.h"
 #include "platform/preferences.h"

@@ -55,13 +55,14 @@ void ApiKeyStore::read(QObject* context, ReadCallback done) {
                 return;
             }
             const QString key = *legacy;
-            CredentialStore::instance()->writeText(
-                PrefKeys::n2yoApiKey, key, context, [guard, done, key](QString writeError) {
-                    if (writeError.isEmpty())
-                        dropLegacyKey();
-                    // The key is usable either way; it stays in the preferences until moved.
-                    done(key, QString());
-                });
+            CredentialStore::instance()->writeText(PrefKeys::n2yoApiKey, key, context,
+                                                   [guard, done, key](QString writeError) {
+                                                       if (writeError.isEmpty())
+                                                           dropLegacyKey();
+                                                       // The key is usable either way; it stays in
+                                                       // the preferences until moved.
+                                                       done(key, QString());
+                                                   });
         });
 }
 

@@ -6,11 +6,11 @@
 
 #include "platform/rebuild_notifier.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QFrame>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -250,8 +250,9 @@ void InfoDialog::rebuild() {
         if (label)
             label->setPixmap(iconPixmap(kind, label->width(), ThemeColors::infoIconColor(),
                                         label->devicePixelRatioF()));
-    m_gotIt->setStyleSheet(StyleSheets::button(isDarkMode ? QColor(0xFF2C4A6B) : QColor(Qt::white),
-                                       ThemeColors::accentColor().darker(isDarkMode ? 90 : 120)));
+    m_gotIt->setStyleSheet(
+        StyleSheets::button(isDarkMode ? QColor(0xFF2C4A6B) : QColor(Qt::white),
+                            ThemeColors::accentColor().darker(isDarkMode ? 90 : 120)));
 }
 
 // ----- the four information dialogs -----
@@ -259,13 +260,13 @@ void InfoDialog::rebuild() {
 InfoDialog* InfoDialog::gridLocationFormat(QWidget* parent) {
     using I = InfoDialog::Icon;
     return new InfoDialog(parent, I::Grid, "Grid Location Format",
-                   {{I::Grid, "Maidenhead Locator (recommended)"},
-                    {I::Check, "✓ Valid: LL93eo33 or LL93EO33"},
-                    {I::Check, "✓ Valid: LL93eo (6-character)"},
-                    {I::Check, "✓ Valid: LL93 (4-character)"},
-                    {I::Location, "Latitude/Longitude Coordinates"},
-                    {I::Check, "✓ Valid: 23.5880, 58.3829"},
-                    {I::Check, "✓ Valid: 40.7128, -74.0060"}});
+                          {{I::Grid, "Maidenhead Locator (recommended)"},
+                           {I::Check, "✓ Valid: LL93eo33 or LL93EO33"},
+                           {I::Check, "✓ Valid: LL93eo (6-character)"},
+                           {I::Check, "✓ Valid: LL93 (4-character)"},
+                           {I::Location, "Latitude/Longitude Coordinates"},
+                           {I::Check, "✓ Valid: 23.5880, 58.3829"},
+                           {I::Check, "✓ Valid: 40.7128, -74.0060"}});
 }
 
 InfoDialog* InfoDialog::apiKeyInformation(QWidget* parent) {
@@ -285,21 +286,21 @@ InfoDialog* InfoDialog::apiKeyInformation(QWidget* parent) {
 InfoDialog* InfoDialog::minPassAngle(QWidget* parent) {
     using I = InfoDialog::Icon;
     return new InfoDialog(parent, I::Angle, "Minimum Pass Angle",
-                   {{I::Info, "Filters satellite passes by their maximum elevation angle"},
-                    {I::Angle, "0° = Horizon (all passes visible)"},
-                    {I::Check, "30° = Good quality passes (recommended)"},
-                    {I::Angle, "90° = Only overhead passes"},
-                    {I::Info, "Higher angles = better signal but fewer passes"}});
+                          {{I::Info, "Filters satellite passes by their maximum elevation angle"},
+                           {I::Angle, "0° = Horizon (all passes visible)"},
+                           {I::Check, "30° = Good quality passes (recommended)"},
+                           {I::Angle, "90° = Only overhead passes"},
+                           {I::Info, "Higher angles = better signal but fewer passes"}});
 }
 
 InfoDialog* InfoDialog::alertTiming(QWidget* parent) {
     using I = InfoDialog::Icon;
     return new InfoDialog(parent, I::Clock, "Alert Timing",
-                   {{I::Clock, "How early to receive pass notifications"},
-                    {I::Check, "5 mins = Quick setup time (recommended)"},
-                    {I::Clock, "15-30 mins = More preparation time"},
-                    {I::Info, "Maximum: 240 minutes (4 hours)"},
-                    {I::Tools, "Gives you time to set up equipment and get ready"}});
+                          {{I::Clock, "How early to receive pass notifications"},
+                           {I::Check, "5 mins = Quick setup time (recommended)"},
+                           {I::Clock, "15-30 mins = More preparation time"},
+                           {I::Info, "Maximum: 240 minutes (4 hours)"},
+                           {I::Tools, "Gives you time to set up equipment and get ready"}});
 }
 
 // ----- ResetConfirmDialog -----
@@ -314,9 +315,8 @@ ResetConfirmDialog::ResetConfirmDialog(QWidget* parent) : SettingsDialog(parent)
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(
-        QString("background: %1; border: none;")
-            .arg(StyleSheets::rgba(ThemeColors::dialogBorderColor())));
+    divider->setStyleSheet(QString("background: %1; border: none;")
+                               .arg(StyleSheets::rgba(ThemeColors::dialogBorderColor())));
     body()->addWidget(divider);
     auto* text = makeText("Are you sure you want to reset all settings to default values?");
     textStyle(14, QFont::Normal, ThemeColors::textColor()).applyTo(text);
@@ -333,12 +333,12 @@ ResetConfirmDialog::ResetConfirmDialog(QWidget* parent) : SettingsDialog(parent)
         b->setCursor(Qt::PointingHandCursor);
         buttons->addWidget(b);
     }
-    m_cancel->setStyleSheet(StyleSheets::button(isDarkMode ? QColor(0xFF2C4A6B) : QColor(Qt::white),
-                                      isDarkMode ? QColor(0xFFE3F2FD) : QColor(0xFF0D47A1)));
+    m_cancel->setStyleSheet(
+        StyleSheets::button(isDarkMode ? QColor(0xFF2C4A6B) : QColor(Qt::white),
+                            isDarkMode ? QColor(0xFFE3F2FD) : QColor(0xFF0D47A1)));
     m_confirm->setStyleSheet(
         StyleSheets::button(isDarkMode ? QColor(0xFF8B2E2E) : QColor(0xFFE53935), Qt::white));
     body()->addSpacing(6);
     body()->addLayout(buttons);
     setFixedWidth(420);
-
 }

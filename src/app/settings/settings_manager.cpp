@@ -1,8 +1,8 @@
 #include "app/settings/settings_manager.h"
 
+#include "app/catalogue/satellite_defaults.h"
 #include "app/settings/preference_keys.h"
 #include "app/settings/settings_values.h"
-#include "app/catalogue/satellite_defaults.h"
 
 #include "platform/preferences.h"
 

@@ -2,7 +2,6 @@
 
 #include "app/alerts/notification_service.h"
 #include "app/alerts/notification_settings_manager.h"
-#include "app/log_categories.h"
 #include "app/settings/api_key_store.h"
 #include "app/settings/grid_hunters_notifier.h"
 #include "app/settings/location_settings_notifier.h"
@@ -33,7 +32,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -63,70 +61,12 @@ QLabel* makeText(const QString& text, bool wrap = true) {
     return l;
 }
 
-// A small coloured dot of the legend, drawn for the screen it is shown on.
-QPixmap dotPixmap(const QColor& colour, int diameter, qreal dpr) {
-    QPixmap pm(QSize(diameter, diameter) * dpr);
-    pm.setDevicePixelRatio(dpr);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
-    p.drawEllipse(QRectF(0, 0, diameter, diameter));
-    return pm;
-}
-
-// The scheduled-alert list stands in as a placeholder until that page exists; it is pushed over
-// the main page in the frame every pushed page has, back button included.
-class NotificationListPlaceholder : public QWidget {
-public:
-    NotificationListPlaceholder() {
-        setObjectName("NotificationListPageRoute");
-        m_frame = SecondaryPageFrame::build(this, {0});
-        m_frame.body->addWidget(
-            new PlaceholderPage("NotificationListPage", "Scheduled Notifications"));
-        m_frame.body->setCurrentIndex(1);
-        connect(RebuildNotifier::instance(), &RebuildNotifier::pagesRebuild, this,
-                [this] { rebuild(); });
-        rebuild();
-    }
-
-private:
-    void rebuild() {
-        m_frame.applyTheme("Scheduled Notifications");
-        update();
-    }
-    SecondaryPageFrame m_frame;
-};
-
 } // namespace
 
 // ----- SettingsPage -----
 
 void SettingsPage::setCredentialTimeoutMs(int ms) {
     g_credentialTimeoutMs = ms > 0 ? ms : kDefaultCredentialTimeoutMs;
-}
-
-std::optional<QString> SettingsPage::_validateEmail(const QString& text) {
-    const QString value = text.trimmed();
-    if (value.isEmpty())
-        return std::nullopt;
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
-        QStringLiteral("[a-zA-Z0-9._%+-]+@[a-zA-Z0-9.-]+\\.[a-zA-Z]{2,}")));
-    if (!pattern.match(value).hasMatch())
-        return QStringLiteral("Please enter a valid email address");
-    return std::nullopt;
-}
-
-std::optional<QString> SettingsPage::_validateApiKey(const QString& text) {
-    const QString value = text.trimmed();
-    if (value.isEmpty())
-        return std::nullopt;
-    if (value.size() < 10)
-        return QStringLiteral("API key seems too short");
-    if (!value.contains('-'))
-        return QStringLiteral("API key format should contain dashes (-)");
-    return std::nullopt;
 }
 
 QColor SettingsPage::_getSatelliteLabelColor(const QString& name) {
@@ -149,8 +89,8 @@ SettingsPage::SettingsPage(QWidget* parent)
 
     // Loading view, as the pushed pages have it.
     m_loadingView = new QWidget;
-    m_loadingIndicator =
-        SecondaryPageFrame::buildLoadingView(m_loadingView, 44, "Loading settings...", &m_loadingText);
+    m_loadingIndicator = SecondaryPageFrame::buildLoadingView(
+        m_loadingView, 44, "Loading settings...", &m_loadingText);
     m_texts << m_loadingText;
     m_stack->addWidget(m_loadingView);
 
@@ -232,15 +172,6 @@ SettingsPage::~SettingsPage() {
         m_dialog->deleteLater();
 }
 
-QToolButton* SettingsPage::minAngleMinus() const { return m_angleRow->minusButton(); }
-QToolButton* SettingsPage::minAnglePlus() const { return m_angleRow->plusButton(); }
-QSlider* SettingsPage::minAngleSlider() const { return m_angleRow->slider(); }
-QLabel* SettingsPage::minAngleLabel() const { return m_angleRow->label(); }
-QToolButton* SettingsPage::minutesMinus() const { return m_minutesRow->minusButton(); }
-QToolButton* SettingsPage::minutesPlus() const { return m_minutesRow->plusButton(); }
-QSlider* SettingsPage::minutesSlider() const { return m_minutesRow->slider(); }
-QLabel* SettingsPage::minutesLabel() const { return m_minutesRow->label(); }
-
 QWidget* SettingsPage::currentView() const {
     return m_stack->currentWidget();
 }
@@ -250,24 +181,6 @@ bool SettingsPage::satelliteEnabled(const QString& name) const {
         if (n == name)
             return on;
     return false;
-}
-
-SatelliteCheckBox* SettingsPage::satelliteCheckBox(const QString& name) const {
-    for (auto* box : m_satelliteBoxes)
-        if (box->satelliteName() == name)
-            return box;
-    return nullptr;
-}
-
-QList<SatelliteCheckBox*> SettingsPage::satelliteColumn(int column) const {
-    QList<SatelliteCheckBox*> boxes;
-    if (column < 0 || column > 1 || !m_columns[column])
-        return boxes;
-    QVBoxLayout* layout = m_columns[column];
-    for (int i = 0; i < layout->count(); ++i)
-        if (auto* box = qobject_cast<SatelliteCheckBox*>(layout->itemAt(i)->widget()))
-            boxes << box;
-    return boxes;
 }
 
 // ----- builders -----
@@ -312,10 +225,11 @@ QWidget* SettingsPage::_buildTextFormField(QLineEdit* field, const QString& labe
     field->setPlaceholderText(hint);
     field->setInputMethodHints(keyboard);
     field->setClearButtonEnabled(false);
-    m_fields << field;
     auto* line = new QHBoxLayout;
     line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(new FieldFrame(field), 1);
+    auto* frame = new FieldFrame(field);
+    m_fieldFrames << frame;
+    line->addWidget(frame, 1);
     if (trailing)
         line->addWidget(trailing);
     col->addLayout(line);
@@ -354,25 +268,8 @@ ThemedCheckBox* SettingsPage::makeCheckBox(const QString& text, bool SettingsPag
 }
 
 QWidget* SettingsPage::buildLegend() {
-    auto* row = new QWidget;
-    auto* l = new QHBoxLayout(row);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(6);
-    const QStringList texts = {"FM Only", "With SSTV", "With SSDV"};
-    for (int i = 0; i < texts.size(); ++i) {
-        auto* dot = new QLabel;
-        dot->setFixedSize(10, 10);
-        dot->setAccessibleName(texts[i] + " colour");
-        m_legendDots << dot;
-        auto* label = makeText(texts[i], false);
-        m_texts << label;
-        l->addWidget(dot);
-        l->addWidget(label);
-        if (i + 1 < texts.size())
-            l->addSpacing(16);
-    }
-    l->addStretch(1);
-    return row;
+    m_legend = new SatelliteLegend;
+    return m_legend;
 }
 
 QWidget* SettingsPage::_buildQuickActions() {
@@ -402,33 +299,15 @@ QWidget* SettingsPage::_buildQuickActions() {
 }
 
 QWidget* SettingsPage::_buildSatelliteCheckboxes() {
-    auto* grid = new QWidget;
-    auto* row = new QHBoxLayout(grid);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    const int n = int(_satelliteEnabled.size());
-    const int leftCount = (n + 1) / 2;
-    for (int c = 0; c < 2; ++c) {
-        auto* column = new QWidget;
-        column->setObjectName(c == 0 ? "satelliteColumnLeft" : "satelliteColumnRight");
-        m_columns[c] = new QVBoxLayout(column);
-        m_columns[c]->setContentsMargins(0, 0, 0, 0);
-        m_columns[c]->setSpacing(0);
-        row->addWidget(column, 1);
-    }
-    for (int i = 0; i < n; ++i) {
-        const QString name = _satelliteEnabled[i].first;
-        auto* box = new SatelliteCheckBox(name);
-        m_satelliteBoxes << box;
-        connect(box, &QCheckBox::clicked, this, [this, i](bool checked) {
-            _satelliteEnabled[i].second = checked;
-            applyState();
-        });
-        m_columns[i < leftCount ? 0 : 1]->addWidget(box);
-    }
-    for (auto* column : m_columns)
-        column->addStretch(1);
-    return grid;
+    QStringList names;
+    for (const auto& entry : std::as_const(_satelliteEnabled))
+        names << entry.first;
+    m_satellites = new SatelliteColumns(names);
+    connect(m_satellites, &SatelliteColumns::ticked, this, [this](int i, bool checked) {
+        _satelliteEnabled[i].second = checked;
+        applyState();
+    });
+    return m_satellites;
 }
 
 StepperRow* SettingsPage::buildStepper(bool angle) {
@@ -445,13 +324,14 @@ StepperRow* SettingsPage::buildStepper(bool angle) {
     } else {
         m_minutesInfo =
             makeInfoButton("Alert Timing Information", &SettingsPage::_showMinutesBeforeInfoDialog);
-        row = new StepperRow({V::kMinMinutes, V::kMaxMinutes, 15, "Alert Minutes Before Pass: ",
-                              " min", "Alert Minutes Before Pass",
+        row = new StepperRow({V::kMinMinutes, V::kMaxMinutes, 15,
+                              "Alert Minutes Before Pass: ", " min", "Alert Minutes Before Pass",
                               "Fewer alert minutes before the pass",
                               "More alert minutes before the pass"},
                              m_minutesInfo);
     }
-    double SettingsPage::*member = angle ? &SettingsPage::_minPassAngle : &SettingsPage::_minutesBefore;
+    double SettingsPage::*member =
+        angle ? &SettingsPage::_minPassAngle : &SettingsPage::_minutesBefore;
     connect(row, &StepperRow::edited, this, [this, member](double value) {
         this->*member = value;
         applyState();
@@ -551,42 +431,25 @@ void SettingsPage::applyTheme() {
         textStyle(16, QFont::Bold, ThemeColors::headerTextColor()).applyTo(l);
     for (auto* l : std::as_const(m_fieldLabels))
         textStyle(13, QFont::DemiBold, ThemeColors::mutedTextColor()).applyTo(l);
-    for (auto* f : std::as_const(m_fields)) {
-        QPalette p = f->palette();
-        p.setColor(QPalette::Base, Qt::transparent);
-        p.setColor(QPalette::Text, text);
-        p.setColor(QPalette::PlaceholderText, isDarkMode ? QColor(0xFF7F97AF) : QColor(0xFF757575));
-        p.setColor(QPalette::Highlight, QColor(MaterialColors::blue));
-        p.setColor(QPalette::HighlightedText, Qt::white);
-        f->setPalette(p);
-        QFont font = FontConstants::rez_GlobalFontStyle().font;
-        font.setPixelSize(15);
-        font.setWeight(QFont::Normal);
-        f->setFont(font);
-        if (f->parentWidget())
-            f->parentWidget()->update();
-    }
+    for (auto* frame : std::as_const(m_fieldFrames))
+        frame->applyTheme();
     for (auto* l : {m_emailError, m_apiKeyError})
         textStyle(12, QFont::Normal, ThemeColors::errorTextColor()).applyTo(l);
     for (auto* b : std::as_const(m_infoButtons))
-        b->setIcon(QIcon(InfoDialog::iconPixmap(InfoDialog::Icon::Info, 24,
-                                                ThemeColors::infoIconColor(),
-                                                b->devicePixelRatioF())));
+        b->setIcon(QIcon(InfoDialog::iconPixmap(
+            InfoDialog::Icon::Info, 24, ThemeColors::infoIconColor(), b->devicePixelRatioF())));
     m_angleRow->applyTheme();
     m_minutesRow->applyTheme();
     const QString outlined =
         StyleSheets::button(isDarkMode ? QColor(0xFF1E3A5A) : QColor(255, 255, 255, 200),
-                    isDarkMode ? QColor(0xFFE3F2FD) : QColor(0xFF0D47A1));
+                            isDarkMode ? QColor(0xFFE3F2FD) : QColor(0xFF0D47A1));
     for (auto* b : std::as_const(m_actionButtons))
         b->setStyleSheet(outlined);
     m_viewNotifications->setStyleSheet(outlined);
     m_save->setStyleSheet(StyleSheets::button(QColor(MaterialColors::blue), Qt::white));
     m_reset->setStyleSheet(
         StyleSheets::button(isDarkMode ? QColor(0xFF8B2E2E) : QColor(0xFFE53935), Qt::white));
-    const QColor dots[3] = {isDarkMode ? QColor(0xFFF0F0F0) : QColor(Qt::black),
-                            SatelliteCheckBox::sstvBlue(), SatelliteCheckBox::ssdvGreen()};
-    for (int i = 0; i < m_legendDots.size() && i < 3; ++i)
-        m_legendDots[i]->setPixmap(dotPixmap(dots[i], 10, m_legendDots[i]->devicePixelRatioF()));
+    m_legend->applyTheme();
     QFont boxFont = FontConstants::rez_GlobalFontStyle().font;
     boxFont.setPixelSize(14);
     boxFont.setWeight(QFont::Normal);
@@ -594,8 +457,7 @@ void SettingsPage::applyTheme() {
         box->setFont(boxFont);
         box->setTextColor(text);
     }
-    for (auto* box : std::as_const(m_satelliteBoxes))
-        box->restyle();
+    m_satellites->restyle();
     for (auto* p : std::as_const(m_panels))
         p->update();
     m_scroll->verticalScrollBar()->setStyleSheet(StyleSheets::scrollBar());
@@ -607,10 +469,8 @@ void SettingsPage::applyState() {
         const QSignalBlocker block(box);
         box->setChecked(this->*member);
     }
-    for (int i = 0; i < m_satelliteBoxes.size(); ++i) {
-        const QSignalBlocker block(m_satelliteBoxes[i]);
-        m_satelliteBoxes[i]->setChecked(_satelliteEnabled[i].second);
-    }
+    for (int i = 0; i < _satelliteEnabled.size(); ++i)
+        m_satellites->setTicked(i, _satelliteEnabled[i].second);
     m_angleRow->setValue(_minPassAngle);
     m_minutesRow->setValue(_minutesBefore);
     // Both sections follow the boxes as they stand now, saved or not.
@@ -709,7 +569,8 @@ void SettingsPage::_showConfirmDialog(ConfirmCallback done) {
 
 void SettingsPage::pushNotificationList() {
     if (auto* nav = Navigator::instance())
-        nav->push(new NotificationListPlaceholder);
+        nav->push(new PushedPlaceholderPage("NotificationListPageRoute", "NotificationListPage",
+                                            "Scheduled Notifications"));
 }
 
 void SettingsPage::onDarkModeToggled(bool checked) {
@@ -796,36 +657,24 @@ void SettingsPage::_loadSettings() {
     m_apiKeyKnown = false;
     // Whatever was read before a failure shows; the rest keeps the page's values.
     SettingsValues v = values(false);
-    bool flagsRead = false;
-    bool textsRead = false;
     QString failure;
-    try {
-        v.loadFlags();
-        flagsRead = true;
-        v.loadTexts();
-        textsRead = true;
-        v.loadRest();
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!textsRead) {
-        // A failure up to the texts ends the load here: the flags read so far show, and the
-        // scheme follows the stored one only once it was read.
-        setValues(v, false);
-        if (flagsRead) {
-            isDarkMode = _darkMode;
+    const auto reached = v.load(&failure);
+    using Loaded = SettingsValues::Loaded;
+    setValues(v, reached >= Loaded::Texts);
+    if (reached >= Loaded::Flags)
+        isDarkMode = _darkMode;
+    if (reached < Loaded::Texts) {
+        // A failure up to the texts ends the load here.
+        if (reached == Loaded::Flags) {
             _emailController->setText(v.email);
             _gridController->setText(v.gridLocation);
             _callsignController->setText(v.callsign);
         }
-        qCWarning(lcSettings) << "The settings could not be read:" << failure;
         setLoading(false);
         rebuild();
         showMessage(QStringLiteral("Error loading settings: ") + failure);
         return;
     }
-    setValues(v, true);
-    isDarkMode = _darkMode;
     // The key comes from the credential store, which answers later. The preferences are all
     // read before it, so a locked keyring does not make the next save overwrite them with the
     // page's first values.
@@ -849,34 +698,18 @@ void SettingsPage::finishLoad(std::optional<QString> key, const QString& error, 
 
 void SettingsPage::storeRows(const SettingsValues& v, bool writeKey,
                              std::function<void(const QString& error)> done) {
-    try {
-        v.store(Row::Email, Row::MinPassAngle);
-    } catch (const std::exception& e) {
-        done(QString::fromUtf8(e.what()));
-        return;
-    }
-    auto rest = [v, done] {
-        try {
-            v.store(Row::Satellites, Row::DarkMode);
-        } catch (const std::exception& e) {
-            done(QString::fromUtf8(e.what()));
-            return;
-        }
-        done(QString());
-    };
-    if (!writeKey) {
-        rest();
-        return;
-    }
-    writeApiKey(v.apiKey, [this, rest, done](QString error) {
-        if (!error.isEmpty()) {
-            done(error);
-            return;
-        }
-        m_apiKeyKnown = true;
-        _apiKeyController->setModified(false);
-        rest();
-    });
+    SettingsValues::KeyWriter keyWriter;
+    if (writeKey)
+        keyWriter = [this](const QString& key, std::function<void(QString)> next) {
+            writeApiKey(key, [this, next](QString error) {
+                if (error.isEmpty()) {
+                    m_apiKeyKnown = true;
+                    _apiKeyController->setModified(false);
+                }
+                next(error);
+            });
+        };
+    v.storeAll(keyWriter, std::move(done));
 }
 
 void SettingsPage::_saveSettings() {

@@ -3,6 +3,7 @@
 #include "app/settings/satellite_check_box.h"
 #include "app/settings/settings_dialogs.h"
 #include "app/settings/settings_values.h"
+#include "app/widgets/stepper_row.h"
 #include "app/widgets/themed_check_box.h"
 
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <utility>
 
 class BusyIndicator;
+class FieldFrame;
 class NotificationSettingsManager;
 class QLineEdit;
 class QPushButton;
@@ -24,7 +26,6 @@ class QSlider;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
-class StepperRow;
 
 // The "My Settings" tab: station defaults, followed satellites, minimum elevation, scheme,
 // alerts and grid-hunter options. It loads every setting when it is created and writes them
@@ -43,8 +44,12 @@ public:
     ~SettingsPage() override;
 
     // Validators: a message, or nothing when the text is acceptable.
-    static std::optional<QString> _validateEmail(const QString& text);
-    static std::optional<QString> _validateApiKey(const QString& text);
+    static std::optional<QString> _validateEmail(const QString& text) {
+        return SettingsValues::validateEmail(text);
+    }
+    static std::optional<QString> _validateApiKey(const QString& text) {
+        return SettingsValues::validateApiKey(text);
+    }
     static QColor _getSatelliteLabelColor(const QString& name);
 
     bool isLoading() const { return _isLoading; }
@@ -69,20 +74,24 @@ public:
     QToolButton* minutesInfoButton() const { return m_minutesInfo; }
     QPushButton* selectAllButton() const { return m_selectAll; }
     QPushButton* selectNoneButton() const { return m_selectNone; }
-    SatelliteCheckBox* satelliteCheckBox(const QString& name) const;
+    SatelliteCheckBox* satelliteCheckBox(const QString& name) const {
+        return m_satellites->box(name);
+    }
     // The boxes of one column (0 left, 1 right), top to bottom, as laid out.
-    QList<SatelliteCheckBox*> satelliteColumn(int column) const;
-    QToolButton* minAngleMinus() const;
-    QToolButton* minAnglePlus() const;
-    QSlider* minAngleSlider() const;
-    QLabel* minAngleLabel() const;
+    QList<SatelliteCheckBox*> satelliteColumn(int column) const {
+        return m_satellites->column(column);
+    }
+    QToolButton* minAngleMinus() const { return m_angleRow->minusButton(); }
+    QToolButton* minAnglePlus() const { return m_angleRow->plusButton(); }
+    QSlider* minAngleSlider() const { return m_angleRow->slider(); }
+    QLabel* minAngleLabel() const { return m_angleRow->label(); }
     QCheckBox* darkModeBox() const { return m_darkModeBox; }
     QCheckBox* notificationsBox() const { return m_notificationsBox; }
     QWidget* notificationDetails() const { return m_notificationDetails; }
-    QToolButton* minutesMinus() const;
-    QToolButton* minutesPlus() const;
-    QSlider* minutesSlider() const;
-    QLabel* minutesLabel() const;
+    QToolButton* minutesMinus() const { return m_minutesRow->minusButton(); }
+    QToolButton* minutesPlus() const { return m_minutesRow->plusButton(); }
+    QSlider* minutesSlider() const { return m_minutesRow->slider(); }
+    QLabel* minutesLabel() const { return m_minutesRow->label(); }
     QCheckBox* soundBox() const { return m_soundBox; }
     QCheckBox* vibrationBox() const { return m_vibrationBox; }
     QPushButton* viewNotificationsButton() const { return m_viewNotifications; }
@@ -188,7 +197,7 @@ private:
     QList<QLabel*> m_texts;       // body texts in the scheme's text colour
     QList<QLabel*> m_headers;     // panel titles
     QList<QLabel*> m_fieldLabels; // labels above the fields
-    QList<QLineEdit*> m_fields;
+    QList<FieldFrame*> m_fieldFrames;
     QList<QWidget*> m_panels;
     QLabel* m_emailError = nullptr;
     QLabel* m_apiKeyError = nullptr;
@@ -198,11 +207,10 @@ private:
     QToolButton* m_minutesInfo = nullptr;
     QList<QToolButton*> m_infoButtons;
     QList<QPushButton*> m_actionButtons;
-    QList<QLabel*> m_legendDots;
+    SatelliteLegend* m_legend = nullptr;
     QPushButton* m_selectAll = nullptr;
     QPushButton* m_selectNone = nullptr;
-    QList<SatelliteCheckBox*> m_satelliteBoxes;
-    QVBoxLayout* m_columns[2] = {nullptr, nullptr};
+    SatelliteColumns* m_satellites = nullptr;
     StepperRow* m_angleRow = nullptr;
     StepperRow* m_minutesRow = nullptr;
     QList<std::pair<ThemedCheckBox*, bool SettingsPage::*>> m_boxes;

@@ -3,6 +3,9 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 #include <utility>
 
 // What an empty store reads and a reset writes, for every setting the settings page edits. The
@@ -67,6 +70,11 @@ struct SettingsValues {
     static constexpr double kMinMinutes = 1.0;
     static constexpr double kMaxMinutes = 240.0;
 
+    // What may be stored in the e-mail and key rows: a message, or nothing when the text is
+    // acceptable. Blank texts are acceptable, and the rules look at the trimmed text.
+    static std::optional<QString> validateEmail(const QString& text);
+    static std::optional<QString> validateApiKey(const QString& text);
+
     // The defaults, every catalogue satellite followed.
     SettingsValues();
 
@@ -75,12 +83,16 @@ struct SettingsValues {
     // failure keep their new values.
     void store(Row first, Row last) const;
 
-    // Reading, in the order in which the page loads: the flags of rows 7 to 15 (the alert lead
-    // time is read here and kept in `storedMinutes`), then the texts of rows 1 to 3, then the
-    // angle, the lead time and the satellites. Each raises what the store raises; what was read
-    // before a failure keeps its new value.
-    void loadFlags();
-    void loadTexts();
-    void loadRest();
-    int storedMinutes = SettingsDefaults::minutesBefore;
+    // Every row in the table's order. The credential-store row answers later: `writeKey` writes
+    // it and calls on with its error (empty on success); without a `writeKey` the row is left
+    // alone. `done` gets the first failure, after which nothing more is written, or an empty text.
+    using KeyWriter = std::function<void(const QString& key, std::function<void(QString)> next)>;
+    void storeAll(const KeyWriter& writeKey, std::function<void(const QString& error)> done) const;
+
+    // How far a load got: the flags of rows 7 to 15, then the texts of rows 1 to 3, then the
+    // angle, the lead time and the satellites.
+    enum class Loaded { Nothing, Flags, Texts, All };
+    // Reads the stored values, in that order, into this; what was read before a failure keeps its
+    // new value, the rest what it held. `failure` gets the store's error.
+    Loaded load(QString* failure);
 };

@@ -1,11 +1,11 @@
 #include "app/shell/first_time_dialog.h"
 #include "app/log_categories.h"
 
-#include "app/theme/theme_colors.h"
+#include "app/settings/preference_keys.h"
 #include "app/theme/background.h"
 #include "app/theme/style_sheets.h"
+#include "app/theme/theme_colors.h"
 #include "app/widgets/section_panel.h"
-#include "app/settings/preference_keys.h"
 
 #include "platform/navigator.h"
 #include "platform/preferences.h"
@@ -165,8 +165,8 @@ FirstTimeDialog::FirstTimeDialog(QWidget* parent) : QDialog(parent) {
 
     // Tall enough for the whole content, button included, where the window leaves room; the
     // content scrolls only when it must.
-    const int contentWidth = width() - outer->contentsMargins().left() -
-                             outer->contentsMargins().right();
+    const int contentWidth =
+        width() - outer->contentsMargins().left() - outer->contentsMargins().right();
     int wanted = col->hasHeightForWidth() ? col->totalHeightForWidth(contentWidth)
                                           : col->totalSizeHint().height();
     wanted += outer->contentsMargins().top() + outer->contentsMargins().bottom() + 2;

@@ -1,13 +1,13 @@
 #include "app/shell/master_page.h"
 
 #include "app/help/about_page.h"
-#include "app/widgets/api_hit_counter_bar.h"
-#include "app/theme/theme_colors.h"
-#include "app/theme/font_constants.h"
-#include "app/theme/background.h"
-#include "app/shell/placeholder_page.h"
 #include "app/settings/settings_page.h"
+#include "app/shell/placeholder_page.h"
+#include "app/theme/background.h"
+#include "app/theme/font_constants.h"
+#include "app/theme/theme_colors.h"
 #include "app/theme/theme_notifier.h"
+#include "app/widgets/api_hit_counter_bar.h"
 
 #include "platform/rebuild_notifier.h"
 
@@ -31,8 +31,8 @@ struct TabInfo {
 // "Many Sats " ends in a blank because that is the label as the system gives it; only the
 // accessible name is trimmed, so a screen reader does not announce the blank.
 const TabInfo kTabs[MasterPage::kTabCount] = {
-    {"Map", "خريطة"},          {"One Sat", "محطة واحدة"},  {"Many Sats ", "عدة محطات"},
-    {"New QSO", "جديد QSO"},   {"My Settings", "اعداداتي"}, {"About", "عن التطبيق"},
+    {"Map", "خريطة"},        {"One Sat", "محطة واحدة"},   {"Many Sats ", "عدة محطات"},
+    {"New QSO", "جديد QSO"}, {"My Settings", "اعداداتي"}, {"About", "عن التطبيق"},
 };
 
 // A bar that paints its colour at paint time, so a scheme change needs only a repaint.
@@ -90,8 +90,7 @@ void drawGlyph(QPainter& p, int index, const QRectF& box) {
     }
     case 3: {
         QPainterPath bubble;
-        bubble.addRoundedRect(QRectF(c.x() - r, c.y() - r * 0.8, 2 * r, r * 1.3), r * 0.3,
-                              r * 0.3);
+        bubble.addRoundedRect(QRectF(c.x() - r, c.y() - r * 0.8, 2 * r, r * 1.3), r * 0.3, r * 0.3);
         QPolygonF tail;
         tail << QPointF(c.x() - r * 0.5, c.y() + r * 0.5) << QPointF(c.x() - r * 0.7, c.y() + r)
              << QPointF(c.x() - r * 0.05, c.y() + r * 0.5);
@@ -168,7 +167,9 @@ void BottomNavItem::setSelected(bool selected) {
     update();
 }
 
-QSize BottomNavItem::sizeHint() const { return QSize(90, 64); }
+QSize BottomNavItem::sizeHint() const {
+    return QSize(90, 64);
+}
 
 void BottomNavItem::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -304,7 +305,9 @@ QWidget* MasterPage::ensurePage(int index) {
     return m_pages[index];
 }
 
-QWidget* MasterPage::page(int index) { return ensurePage(index); }
+QWidget* MasterPage::page(int index) {
+    return ensurePage(index);
+}
 
 void MasterPage::buildRemainingPages() {
     for (int i = 0; i < kTabCount; ++i)

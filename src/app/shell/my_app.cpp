@@ -1,11 +1,11 @@
 #include "app/shell/my_app.h"
 #include "app/log_categories.h"
 
-#include "app/shell/login_controller.h"
 #include "app/shell/first_time_dialog.h"
-#include "app/theme/global_flags.h"
-#include "app/theme/background.h"
+#include "app/shell/login_controller.h"
 #include "app/shell/master_page.h"
+#include "app/theme/background.h"
+#include "app/theme/global_flags.h"
 #include "app/theme/theme_notifier.h"
 
 #include "platform/dependency_container.h"

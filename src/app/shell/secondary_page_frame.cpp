@@ -37,8 +37,7 @@ SecondaryPageFrame SecondaryPageFrame::build(QWidget* page, Options options) {
 }
 
 BusyIndicator* SecondaryPageFrame::buildLoadingView(QWidget* view, int diameter,
-                                                    const QString& caption,
-                                                    QLabel** captionLabel) {
+                                                    const QString& caption, QLabel** captionLabel) {
     auto* layout = new QVBoxLayout(view);
     auto* indicator = new BusyIndicator(diameter, view);
     if (caption.isEmpty()) {

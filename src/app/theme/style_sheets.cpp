@@ -21,8 +21,7 @@ QString StyleSheets::button(const QColor& fill, const QColor& text, int radius) 
                    " QPushButton:disabled, QToolButton:disabled { background: %6; color: %7; }")
         .arg(rgba(fill), rgba(text))
         .arg(radius)
-        .arg(rgba(hover), rgba(ThemeColors::focusColor()), rgba(disabledFill),
-             rgba(disabledText));
+        .arg(rgba(hover), rgba(ThemeColors::focusColor()), rgba(disabledFill), rgba(disabledText));
 }
 
 QString StyleSheets::roundButton() {

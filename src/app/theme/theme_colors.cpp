@@ -6,7 +6,9 @@ QColor withOpacity(QRgb rgb, qreal opacity) {
     c.setAlphaF(opacity);
     return c;
 }
-QColor pick(const QColor& dark, const QColor& light) { return isDarkMode ? dark : light; }
+QColor pick(const QColor& dark, const QColor& light) {
+    return isDarkMode ? dark : light;
+}
 } // namespace
 
 using namespace MaterialColors;
@@ -44,7 +46,9 @@ QColor ThemeColors::checkboxSideColor() {
     return pick(QColor::fromRgba(0xFF96B4D2), QColor::fromRgba(grey700));
 }
 
-QColor ThemeColors::textColor() { return pick(QColor::fromRgba(0xFFF0F8FF), QColor(Qt::black)); }
+QColor ThemeColors::textColor() {
+    return pick(QColor::fromRgba(0xFFF0F8FF), QColor(Qt::black));
+}
 QColor ThemeColors::hintColor() {
     QColor c = textColor();
     c.setAlpha(0x99);

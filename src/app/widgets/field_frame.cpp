@@ -1,5 +1,6 @@
 #include "app/widgets/field_frame.h"
 
+#include "app/theme/font_constants.h"
 #include "app/theme/theme_colors.h"
 
 #include <QEvent>
@@ -14,6 +15,21 @@ FieldFrame::FieldFrame(QLineEdit* field, QWidget* parent) : QWidget(parent), m_f
     field->setFrame(false);
     field->installEventFilter(this);
     setMinimumHeight(40);
+}
+
+void FieldFrame::applyTheme() {
+    QPalette p = m_field->palette();
+    p.setColor(QPalette::Base, Qt::transparent);
+    p.setColor(QPalette::Text, ThemeColors::textColor());
+    p.setColor(QPalette::PlaceholderText, isDarkMode ? QColor(0xFF7F97AF) : QColor(0xFF757575));
+    p.setColor(QPalette::Highlight, QColor(MaterialColors::blue));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    m_field->setPalette(p);
+    QFont font = FontConstants::rez_GlobalFontStyle().font;
+    font.setPixelSize(15);
+    font.setWeight(QFont::Normal);
+    m_field->setFont(font);
+    update();
 }
 
 bool FieldFrame::eventFilter(QObject* watched, QEvent* event) {

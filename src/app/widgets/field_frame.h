@@ -11,6 +11,8 @@ class FieldFrame : public QWidget {
 public:
     explicit FieldFrame(QLineEdit* field, QWidget* parent = nullptr);
     QLineEdit* field() const { return m_field; }
+    // The field's text, hint and selection colours and its font in the current scheme.
+    void applyTheme();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

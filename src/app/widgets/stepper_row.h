@@ -17,9 +17,9 @@ public:
         double minimum = 0;
         double maximum = 100;
         int pageStep = 10;
-        QString prefix;      // before the value in the text: "Minimum Pass Angle: "
-        QString suffix;      // after the value, in the text and the slider's tooltip: "°"
-        QString sliderName;  // accessible names
+        QString prefix;     // before the value in the text: "Minimum Pass Angle: "
+        QString suffix;     // after the value, in the text and the slider's tooltip: "°"
+        QString sliderName; // accessible names
         QString minusName;
         QString plusName;
     };
