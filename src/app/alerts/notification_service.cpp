@@ -18,7 +18,7 @@
 
 namespace {
 
-QStringList _storedList() {
+QStringList storedList() {
     return Preferences::instance()
         ->getStringList(PrefKeys::scheduledNotifications)
         .value_or(QStringList());
@@ -27,7 +27,7 @@ QStringList _storedList() {
 // Every change of the stored list works on the entries as stored: entries that cannot be decoded
 // are kept as they are (the listing answers nothing while one is there, but no change may wipe
 // the others), and records whose AOS has passed are dropped. `remove` picks records to take out.
-QStringList _changedList(const QStringList& stored,
+QStringList changedList(const QStringList& stored,
                          const std::function<bool(const ScheduledNotification&)>& remove) {
     const QDateTime now = Clock::now();
     QStringList kept;
@@ -42,7 +42,7 @@ QStringList _changedList(const QStringList& stored,
 
 // Stores the list; on failure the store's memory is set back to `previous`, so that what this
 // session lists stays what the file holds.
-bool _writeList(const QStringList& next, const QStringList& previous) {
+bool writeList(const QStringList& next, const QStringList& previous) {
     Preferences* prefs = Preferences::instance();
     try {
         prefs->setStringList(PrefKeys::scheduledNotifications, next);
@@ -58,7 +58,7 @@ bool _writeList(const QStringList& next, const QStringList& previous) {
     }
 }
 
-QString _oneDecimal(double v) {
+QString oneDecimal(double v) {
     return QString::number(v, 'f', 1);
 }
 
@@ -165,9 +165,9 @@ void NotificationService::schedulePassNotification(
             QStringLiteral("\U0001F6F0\uFE0F ") + satelliteName + QStringLiteral(" Pass Alert");
         alert.body = QStringLiteral("AOS in %1 minutes at %2").arg(minutesBefore).arg(at);
         alert.expandedText = QStringLiteral("AOS in %1 min at %2").arg(minutesBefore).arg(at) +
-                             QStringLiteral("\nMax Elevation: ") + _oneDecimal(maxElevation) +
-                             QStringLiteral("°\nAOS: ") + _oneDecimal(aosAzimuth) +
-                             QStringLiteral("° / LOS: ") + _oneDecimal(losAzimuth) +
+                             QStringLiteral("\nMax Elevation: ") + oneDecimal(maxElevation) +
+                             QStringLiteral("°\nAOS: ") + oneDecimal(aosAzimuth) +
+                             QStringLiteral("° / LOS: ") + oneDecimal(losAzimuth) +
                              QStringLiteral("°\nDuration: ") + duration;
         // The caller passes the stored choices; a choice switched off in either place stays off.
         alert.playSound = playSound && soundSetting;
@@ -189,7 +189,7 @@ void NotificationService::schedulePassNotification(
             // An earlier record of the same pass (same id) still stands for this alert.
             bool listed = false;
             try {
-                for (const QString& entry : _storedList()) {
+                for (const QString& entry : storedList()) {
                     const auto r = ScheduledNotification::fromJsonText(entry);
                     listed = listed || (r && r->id == record.id);
                 }
@@ -216,10 +216,10 @@ void NotificationService::schedulePassNotification(
 
 bool NotificationService::_saveNotification(const ScheduledNotification& record) {
     try {
-        const QStringList stored = _storedList();
-        QStringList list = _changedList(stored, {});
+        const QStringList stored = storedList();
+        QStringList list = changedList(stored, {});
         list << record.toJsonText();
-        return _writeList(list, stored);
+        return writeList(list, stored);
     } catch (const std::exception& e) {
         qCWarning(lcAlerts) << "An alert operation failed:" << e.what();
         return false;
@@ -228,7 +228,7 @@ bool NotificationService::_saveNotification(const ScheduledNotification& record)
 
 QList<ScheduledNotification> NotificationService::getScheduledNotifications() {
     try {
-        const QStringList stored = _storedList();
+        const QStringList stored = storedList();
         const QDateTime now = Clock::now();
         QList<ScheduledNotification> kept;
         QStringList keptEntries;
@@ -241,7 +241,7 @@ QList<ScheduledNotification> NotificationService::getScheduledNotifications() {
                 keptEntries << entry;
             }
         }
-        if (keptEntries.size() != stored.size() && !_writeList(keptEntries, stored))
+        if (keptEntries.size() != stored.size() && !writeList(keptEntries, stored))
             return {};
         std::stable_sort(kept.begin(), kept.end(),
                          [](const ScheduledNotification& a, const ScheduledNotification& b) {
@@ -256,10 +256,10 @@ QList<ScheduledNotification> NotificationService::getScheduledNotifications() {
 
 bool NotificationService::_removeNotification(const QString& id) {
     try {
-        const QStringList stored = _storedList();
+        const QStringList stored = storedList();
         const QStringList kept =
-            _changedList(stored, [&id](const ScheduledNotification& r) { return r.id == id; });
-        return kept == stored || _writeList(kept, stored);
+            changedList(stored, [&id](const ScheduledNotification& r) { return r.id == id; });
+        return kept == stored || writeList(kept, stored);
     } catch (const std::exception& e) {
         qCWarning(lcAlerts) << "An alert operation failed:" << e.what();
         return false;
@@ -294,7 +294,7 @@ bool NotificationService::cancelAllNotifications(Records records) {
         return true;
     std::optional<QStringList> stored;
     try {
-        stored = _storedList();
+        stored = storedList();
     } catch (const std::exception& e) {
         qCWarning(lcAlerts) << "An alert operation failed:" << e.what();
         stored.reset(); // a value of another type goes all the same
@@ -304,7 +304,7 @@ bool NotificationService::cancelAllNotifications(Records records) {
     } catch (const std::exception& e) {
         qCWarning(lcAlerts) << "An alert operation failed:" << e.what();
         if (stored)
-            _writeList(*stored, *stored); // memory back to what the file holds
+            writeList(*stored, *stored); // memory back to what the file holds
         return false;
     }
     return true;
