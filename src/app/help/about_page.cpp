@@ -1,12 +1,14 @@
 #include "app/help/about_page.h"
 
-#include "app/theme/globaldata.h"
 #include "app/help/support_page.h"
 #include "app/help/user_manual_page.h"
+#include "app/theme/font_constants.h"
+#include "app/theme/style_sheets.h"
+#include "app/theme/theme_colors.h"
 #include "build_config.h"
-#include "platform/see_through.h"
 #include "platform/navigator.h"
 #include "platform/rebuild_notifier.h"
+#include "platform/see_through.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,9 +22,6 @@ namespace {
 
 constexpr int kIconDiameter = 72;
 
-QColor textColor() {
-    return isDarkMode ? QColor(0xFFF0F8FF) : QColor(0xFF102A43);
-}
 QColor nameColor() {
     return isDarkMode ? QColor(0xFFFFFFFF) : QColor(0xFF0A235A);
 }
@@ -214,14 +213,13 @@ void AboutPage::rebuild() {
     m_name->setText(name);
     m_name->setAccessibleName(name);
     base.withSize(26).withColor(nameColor()).applyTo(m_name);
-    base.withSize(14).withWeight(QFont::Normal).withColor(textColor()).applyTo(m_version);
+    base.withSize(14)
+        .withWeight(QFont::Normal)
+        .withColor(ThemeColors::textColor())
+        .applyTo(m_version);
     m_icon->setPixmap(circleIcon(devicePixelRatioF()));
 
-    const QString linkStyle = QStringLiteral("QPushButton { border: none; padding: 2px 0px; "
-                                             "text-align: left; color: %1; }"
-                                             "QPushButton:focus { outline: none; "
-                                             "background: rgba(127, 127, 127, 40); }")
-                                  .arg(linkColor().name());
+    const QString linkStyle = StyleSheets::linkButton(linkColor());
     for (QPushButton* link : {m_manualLink, m_supportLink}) {
         QFont f = base.withSize(15).font;
         f.setUnderline(true);
@@ -229,7 +227,8 @@ void AboutPage::rebuild() {
         link->setStyleSheet(linkStyle);
     }
 
-    const TextStyle body = base.withSize(14).withWeight(QFont::Normal).withColor(textColor());
+    const TextStyle body =
+        base.withSize(14).withWeight(QFont::Normal).withColor(ThemeColors::textColor());
     body.applyTo(m_intro);
     base.withSize(17).withColor(nameColor()).applyTo(m_featuresHeading);
     for (const auto& list : m_features)
