@@ -1,0 +1,3 @@
+#include "app/export/export_logging.h"
+
+Q_LOGGING_CATEGORY(lcExport, "skelvor.export")
