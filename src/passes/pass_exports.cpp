@@ -248,3 +248,29 @@ StaleFileSweep::Pattern PassExports::sweepPattern(Page page) {
              QStringLiteral("Multi_Satellite_Pass_Predictions_")},
             extensions};
 }
+
+ExportRunner::Parameters PassExports::csvParameters(const Context& context) {
+    ExportRunner::Parameters p;
+    p.empty = context.passes.isEmpty();
+    p.emptyMessage = emptyCsvMessage;
+    ExportRunner::File file;
+    file.text = [context] { return _generatePassPredictionsCsv(context).toUtf8(); };
+    file.name = [context](const QDateTime& now) { return csvFileName(context, now); };
+    p.files << file;
+    p.verify = true;
+    const QDateTime now = Clock::now();
+    p.shareText = csvShareText(context, now);
+    p.subject = subject(context);
+    p.anchor = true;
+    p.successMessage = sharedMessage;
+    p.dismissedMessage = csvDismissedMessage;
+    p.unavailableMessage = [](const QString& path) { return unavailablePrefix + path; };
+    p.failureMessage = &csvFailureMessage;
+    p.deleteOnFailure = true;
+    return p;
+}
+
+ExportRunner* PassExports::_exportPassPredictions(QWidget* page, const Context& context,
+                                                  ExportRunner::ShowMessage showMessage) {
+    return ExportRunner::start(page, csvParameters(context), std::move(showMessage));
+}

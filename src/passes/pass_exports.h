@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/export/export_runner.h"
 #include "app/export/stale_file_sweep.h"
 #include "app/n2yo/n2yo_service.h"
 #include "passes/pass_reading.h"
@@ -77,6 +78,12 @@ public:
     // The failure message of a pass CSV export for an error's text.
     static QString csvFailureMessage(const QString& errorText);
     static QString imageFailureMessage(const QString& errorText);
+
+    // The pass CSV export of the page's current list through the export runner; messages go to
+    // `showMessage` (the page's snack bar) while the page is there. The context is read now.
+    static ExportRunner::Parameters csvParameters(const Context& context);
+    static ExportRunner* _exportPassPredictions(QWidget* page, const Context& context,
+                                                ExportRunner::ShowMessage showMessage);
 
     // The pages' sweeps; the One-Sat prefix also matches the Many-Sats files.
     static StaleFileSweep::Pattern sweepPattern(Page page);
