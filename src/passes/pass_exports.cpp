@@ -2,12 +2,15 @@
 
 #include "app/catalogue/satellite_defaults.h"
 #include "passes/pass_search.h"
+#include "passes/pass_sheet_painter.h"
 #include "passes/pass_summary.h"
+#include "platform/banded_png_capture.h"
 #include "platform/clock.h"
 #include "platform/safe_file_name.h"
 
 #include <QLocale>
 #include <QMap>
+#include <QPainter>
 #include <QTimeZone>
 
 namespace {
@@ -273,4 +276,54 @@ ExportRunner::Parameters PassExports::csvParameters(const Context& context) {
 ExportRunner* PassExports::_exportPassPredictions(QWidget* page, const Context& context,
                                                   ExportRunner::ShowMessage showMessage) {
     return ExportRunner::start(page, csvParameters(context), std::move(showMessage));
+}
+
+ExportRunner::Parameters PassExports::imageParameters(const Context& context, QWidget* page,
+                                                      std::function<void(double)> progress) {
+    ExportRunner::Parameters p;
+    p.empty = context.passes.isEmpty();
+    p.emptyMessage = emptyImageMessage;
+    p.settleDelayMs = kImageSettleDelayMs;
+    ExportRunner::File file;
+    file.name = [context](const QDateTime& now) { return imageFileName(context, now); };
+    QPointer<QWidget> guard(page);
+    file.writer = [context, guard, progress](QIODevice* out, QObject* run,
+                                             ExportRunner::Done done) {
+        auto sheet = std::make_shared<const PassSheetPainter>(context, Clock::now());
+        auto* capture = new BandedPngCapture(
+            sheet->size(), PassSheetPainter::kPixelRatio,
+            [sheet](QPainter& painter, const QRectF& band) { sheet->paint(painter, band); }, false,
+            run);
+        if (progress)
+            QObject::connect(capture, &BandedPngCapture::progress, run,
+                             [guard, progress](double f) {
+                                 if (guard)
+                                     progress(f);
+                             });
+        QObject::connect(capture, &BandedPngCapture::finished, run,
+                         [capture, done](const QString& error) {
+                             capture->deleteLater();
+                             done(error);
+                         });
+        capture->start(out);
+    };
+    p.files << file;
+    p.verify = true;
+    const QDateTime now = Clock::now();
+    p.shareText = imageShareText(context, now);
+    p.subject = subject(context);
+    p.anchor = true;
+    p.successMessage = sharedMessage;
+    p.dismissedMessage = imageDismissedMessage;
+    p.unavailableMessage = [](const QString& path) { return unavailablePrefix + path; };
+    p.failureMessage = &imageFailureMessage;
+    p.deleteOnFailure = true;
+    return p;
+}
+
+ExportRunner* PassExports::_shareAsImage(QWidget* page, const Context& context,
+                                         ExportRunner::ShowMessage showMessage,
+                                         std::function<void(double)> progress) {
+    return ExportRunner::start(page, imageParameters(context, page, std::move(progress)),
+                               std::move(showMessage));
 }

@@ -85,6 +85,16 @@ public:
     static ExportRunner* _exportPassPredictions(QWidget* page, const Context& context,
                                                 ExportRunner::ShowMessage showMessage);
 
+    // The image export (the "Screenshot" button): the export sheet of the list as of the moment
+    // the file is opened, painted in the current scheme and written at ×3 band by band.
+    // `progress` (may be empty) hears the fraction done while the page is there.
+    static ExportRunner::Parameters imageParameters(const Context& context, QWidget* page,
+                                                    std::function<void(double)> progress);
+    static ExportRunner* _shareAsImage(QWidget* page, const Context& context,
+                                       ExportRunner::ShowMessage showMessage,
+                                       std::function<void(double)> progress = {});
+    static constexpr int kImageSettleDelayMs = 500;
+
     // The pages' sweeps; the One-Sat prefix also matches the Many-Sats files.
     static StaleFileSweep::Pattern sweepPattern(Page page);
 };

@@ -23,7 +23,9 @@ public:
     // painter is already placed so that the view's own coordinates can be used. A band comes
     // out as the same rows of one tall image, with one exception of the raster engine: a
     // slanted thin line with flat or square caps is clipped to the band before it is drawn, so
-    // slanted strokes are drawn with round caps (or as paths).
+    // slanted strokes are drawn with round caps (or as paths). The band's edges are whole device
+    // rows, but in logical coordinates they are inexact: a fill meant to cover the band reaches
+    // a little beyond it.
     using PaintBand = std::function<void(QPainter& painter, const QRectF& band)>;
 
     // The error texts: an empty size (nothing to paint) and a failure of the encoder or the
