@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 namespace {
 
 constexpr qint64 kSecondsPerHour = 3600;
@@ -40,27 +43,38 @@ bool StaleFileSweep::isDue(const QString& fileName, const QDateTime& modified, c
 int StaleFileSweep::sweep(const QString& folder, const Pattern& pattern, const QDateTime& now) {
     if (folder.isEmpty())
         return 0;
-    QDir dir(folder);
-    if (!dir.exists()) {
-        qCDebug(lcExport) << "stale-file sweep: no folder to sweep";
+    const QByteArray native = QFile::encodeName(folder);
+    // One listing, by name and entry type only: the folder is shared by every page's exports and
+    // may hold thousands of entries, and only the few whose names match are looked at closer.
+    DIR* dir = ::opendir(native.constData());
+    if (!dir) {
+        qCDebug(lcExport) << "stale-file sweep: the folder cannot be listed";
         return 0;
     }
-    // Names only, one listing; links are left alone whatever they point at.
-    const QStringList names =
-        dir.entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoSymLinks);
-    int deleted = 0;
-    for (const QString& name : names) {
+    QStringList due;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
+            continue; // folders, links and the like are never swept
+        const QString name = QFile::decodeName(entry->d_name);
         if (!matches(name, pattern))
             continue;
-        const QFileInfo info(dir.filePath(name));
-        if (info.isSymLink() || !info.isFile())
+        const QByteArray path = native + '/' + entry->d_name;
+        struct stat st {};
+        // lstat: a link is not followed, and only a plain file goes.
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
             continue;
-        if (!isDue(name, info.lastModified(), now, pattern))
-            continue;
-        if (QFile::remove(info.filePath()))
+        const QDateTime modified = QDateTime::fromMSecsSinceEpoch(
+            qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000, Qt::UTC);
+        if (isDue(name, modified, now, pattern))
+            due << QFile::decodeName(path);
+    }
+    ::closedir(dir);
+    int deleted = 0;
+    for (const QString& path : due) {
+        if (QFile::remove(path))
             ++deleted;
         else
-            qCDebug(lcExport) << "stale-file sweep: could not delete" << name;
+            qCDebug(lcExport) << "stale-file sweep: could not delete" << QFileInfo(path).fileName();
     }
     return deleted;
 }
