@@ -1,7 +1,8 @@
 #include "passes/pass_sheet_painter.h"
 
 #include "app/catalogue/satellite_defaults.h"
-#include "app/theme/globaldata.h"
+#include "app/theme/font_constants.h"
+#include "app/theme/theme_colors.h"
 #include "passes/pass_reading.h"
 
 #include <QFontMetricsF>

@@ -1,7 +1,8 @@
 #include "passes/pass_sheet_painter.h"
 
 #include "app/export/export_runner.h"
-#include "app/theme/globaldata.h"
+#include "app/theme/global_flags.h"
+#include "app/theme/theme_colors.h"
 #include "platform/app_paths.h"
 #include "platform/banded_png_capture.h"
 #include "platform/clock.h"
