@@ -1,0 +1,141 @@
+#include "platform/location_provider.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+QPointer<LocationProvider> g_override;
+QPointer<LocationProvider> g_default;
+} // namespace
+
+LocationProvider* LocationProvider::instance() {
+    if (g_override)
+        return g_override;
+    if (!g_default)
+        g_default = QtLocationProvider::createDefault(QCoreApplication::instance());
+    return g_default;
+}
+
+void LocationProvider::setInstance(LocationProvider* provider) {
+    g_override = provider;
+}
+
+QtLocationProvider::QtLocationProvider(QGeoPositionInfoSource* source, QObject* parent)
+    : LocationProvider(parent), m_source(source) {
+    if (!m_source)
+        return;
+    m_source->setParent(this);
+    m_source->setPreferredPositioningMethods(QGeoPositionInfoSource::AllPositioningMethods);
+    m_source->setUpdateInterval(kUpdateIntervalMs);
+    connect(m_source, &QGeoPositionInfoSource::positionUpdated, this,
+            &QtLocationProvider::onPosition);
+    connect(m_source, &QGeoPositionInfoSource::errorOccurred, this, &QtLocationProvider::onError);
+}
+
+QtLocationProvider* QtLocationProvider::createDefault(QObject* parent) {
+    // GeoClue knows the application by the desktop file name set at start-up.
+    return new QtLocationProvider(QGeoPositionInfoSource::createDefaultSource(nullptr), parent);
+}
+
+QtLocationProvider::~QtLocationProvider() {
+    if (m_source)
+        m_source->stopUpdates();
+}
+
+bool QtLocationProvider::isLocationServiceEnabled() {
+    return m_source &&
+           m_source->supportedPositioningMethods() != QGeoPositionInfoSource::NoPositioningMethods;
+}
+
+LocationProvider::Permission QtLocationProvider::checkPermission() {
+    return m_accessDenied ? Permission::Denied : Permission::Undetermined;
+}
+
+LocationProvider::Permission QtLocationProvider::requestPermission() {
+    // The desktop asks the user itself when the service is first used; what it said shows as
+    // an access error.
+    return checkPermission();
+}
+
+void QtLocationProvider::ensureStarted() {
+    if (m_started || !m_source)
+        return;
+    m_started = true;
+    m_source->startUpdates();
+}
+
+void QtLocationProvider::getCurrentPosition(int timeoutMs, QObject* context,
+                                            PositionCallback done) {
+    Waiter w{context, context != nullptr, std::move(done), std::make_shared<bool>(false)};
+    if (!m_source) {
+        QTimer::singleShot(0, this, [w] {
+            if (!w.hasContext || w.context)
+                w.done(std::nullopt, QStringLiteral("No location service"));
+        });
+        return;
+    }
+    ensureStarted();
+    if (m_latest && m_latestAge.isValid() && m_latestAge.elapsed() <= kFreshForMs) {
+        const LocationFix fix = *m_latest;
+        QTimer::singleShot(0, this, [w, fix] {
+            if (!w.hasContext || w.context)
+                w.done(fix, QString());
+        });
+        return;
+    }
+    m_waiters.append(w);
+    std::shared_ptr<bool> answered = w.answered;
+    QTimer::singleShot(std::max(0, timeoutMs), this, [this, answered] {
+        if (*answered)
+            return;
+        for (int i = 0; i < m_waiters.size(); ++i) {
+            if (m_waiters[i].answered == answered) {
+                Waiter late = m_waiters.takeAt(i);
+                *late.answered = true;
+                if (!late.hasContext || late.context)
+                    late.done(std::nullopt, QStringLiteral("The position request timed out"));
+                return;
+            }
+        }
+    });
+}
+
+void QtLocationProvider::onPosition(const QGeoPositionInfo& info) {
+    if (!info.isValid() || !info.coordinate().isValid())
+        return;
+    const QGeoCoordinate c = info.coordinate();
+    LocationFix fix{c.latitude(), c.longitude(), c.altitude()};
+    if (!std::isfinite(fix.altitude))
+        fix.altitude = 0.0;
+    m_accessDenied = false;
+    m_latest = fix;
+    m_latestAge.start();
+    answerWaiters(fix, QString());
+}
+
+void QtLocationProvider::onError(QGeoPositionInfoSource::Error error) {
+    if (error == QGeoPositionInfoSource::NoError)
+        return;
+    if (error == QGeoPositionInfoSource::AccessError)
+        m_accessDenied = true;
+    // A time-out of the source's own updates leaves the waiters to their own deadlines.
+    if (error == QGeoPositionInfoSource::UpdateTimeoutError)
+        return;
+    answerWaiters(std::nullopt, error == QGeoPositionInfoSource::AccessError
+                                    ? QStringLiteral("Access to the location was denied")
+                                    : QStringLiteral("The location service failed"));
+}
+
+void QtLocationProvider::answerWaiters(const std::optional<LocationFix>& fix,
+                                       const QString& error) {
+    const QList<Waiter> waiters = std::exchange(m_waiters, {});
+    for (const Waiter& w : waiters) {
+        if (*w.answered)
+            continue;
+        *w.answered = true;
+        if (!w.hasContext || w.context)
+            w.done(fix, error);
+    }
+}
