@@ -10,7 +10,7 @@
 // answers each request after `delayMs` with `fix`, or with a failure when there is none; a
 // silent one lets every request run into its time-out.
 class FakeLocationProvider : public LocationProvider {
-    Q_OBJECT
+
 public:
     explicit FakeLocationProvider(std::optional<LocationFix> fix = LocationFix{51.5, -0.1275, 35})
         : fix(fix) {
