@@ -80,6 +80,8 @@ public:
     // Flips the ground-track switch; switched on, the track follows 300 ms later.
     void _toggleGroundTrack();
     void _updateGroundTrack();
+    // One position update (the 500 ms poll runs it; the benchmark too).
+    void _updateSatellitePositions();
     void _updateAllSatelliteFeatures();
     void _forceUpdateBoundsFromController();
     // After a zoom move: bounds, grid and satellite features; the light one leaves the features.
@@ -161,7 +163,6 @@ private:
 
     void _startSatelliteTracking();
     void _stopSatelliteTracking();
-    void _updateSatellitePositions();
     void onPollTick();
     bool applyEnabledList(const QStringList& names);
     void failedUpdate();
