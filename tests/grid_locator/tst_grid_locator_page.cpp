@@ -21,6 +21,9 @@
 #include "support/test_main.h"
 
 #include <QDialog>
+#include <QLabel>
+
+#include "platform/busy_indicator.h"
 
 #include <cmath>
 #include <memory>
@@ -150,6 +153,7 @@ private slots:
     void emptyUpdatesEndInTheNoSatellitesMessage_data();
     void emptyUpdatesEndInTheNoSatellitesMessage();
     void failingCounterEndsTrackingWithTheFullReset();
+    void silentServerLetsTapsAndPansGoOn();
     void initialZoomTakesTheShortWayAcrossTheDateLine();
     void groundTrackIsSplitAtTheDateLine();
     void groundTrackIsFetchedAgainOnlyAfterFourMinutes();
@@ -185,6 +189,11 @@ void tst_GridLocatorPage::startsAtTheDevicePositionAndMovesThereAgainAfterReady(
     // Built before the first frame: the start work has not run yet.
     QVERIFY(f.page->isLoading());
     QVERIFY(!f.page->mapView());
+    QList<QLabel*> labels = f.page->findChildren<QLabel*>();
+    QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel* l) {
+        return l->text() == QString::fromUtf8("Loading map…") && l->font().pixelSize() == 12;
+    }));
+    QVERIFY(f.page->findChild<BusyIndicator*>());
     f.page->resize(800, 600);
     f.page->show();
     QVERIFY(QTest::qWaitFor([&] { return f.page->mapView() != nullptr; }, 5000));
@@ -245,6 +254,10 @@ void tst_GridLocatorPage::startWithoutAFix() {
         QCOMPARE(*f.page->currentLocation(), (LatLng{0, 0}));
     QCOMPARE(f.page->positionMarkers().size(), hasYou ? 1 : 0);
     QCOMPARE(f.snack(), message);
+    if (!message.isEmpty()) {
+        QCOMPARE(SnackBar::current(f.page.get())->options().textSize, 12);
+        QCOMPARE(SnackBar::current(f.page.get())->options().durationMs, 3000);
+    }
     QCOMPARE(f.page->mapController()->camera()->zoom(), 3.0);
 }
 
@@ -465,6 +478,28 @@ void tst_GridLocatorPage::failingCounterEndsTrackingWithTheFullReset() {
     QCOMPARE(camera.zoom(), zoom);
     QCOMPARE(camera.rotation(), 0.0);
     QVERIFY(!f.page->isPollRunning());
+}
+
+void tst_GridLocatorPage::silentServerLetsTapsAndPansGoOn() {
+    Fixture f;
+    f.n2yo.setHandler(FakeN2YOServer::kPositionsPrefix,
+                      [](const auto&) { return Reply::silence(); });
+    Fetcher::setTimeoutMsForTesting(800);
+    f.open();
+    f.page->_toggleISS();
+    QVERIFY(QTest::qWaitFor([&] { return f.n2yo.requestCount() == 1; }, 2000));
+    QVERIFY(f.page->isUpdating());
+    // The window answers meanwhile.
+    f.page->_onMapTap({}, {10, 10});
+    QCOMPARE(*f.page->clickedLocation(), (LatLng{10, 10}));
+    const MapCamera camera = *f.page->mapController()->camera();
+    f.page->_onMapEvent(
+        {MapEvent::Type::MoveEnd, MapEvent::Source::Drag, camera.withCenter({20, 20})});
+    QCOMPARE(f.page->currentCenter(), (LatLng{20, 20}));
+    QVERIFY(f.page->isUpdating());
+    // Then the update counts as empty, and the next ones are answered by the back-off.
+    QVERIFY(QTest::qWaitFor([&] { return f.page->failureCount() >= 1; }, 3000));
+    QVERIFY(f.page->isISSEnabled());
 }
 
 void tst_GridLocatorPage::initialZoomTakesTheShortWayAcrossTheDateLine() {
