@@ -104,7 +104,7 @@ struct Scene {
         page->_toggleISS();
         waitFor([this] { return !page->satellitePositions().isEmpty() && !page->isUpdating(); },
                 5000);
-        page->_toggleGroundTrack();
+        page->toggleGroundTrack();
         waitFor([this] { return page->groundTrack().has_value(); }, 5000);
     }
     ~Scene() {
@@ -120,7 +120,7 @@ void BM_UpdateCycle(benchmark::State& state) {
     const double rotation = double(state.range(2));
     Scene s(satellites);
     s.page->mapController()->moveAndRotate(kDevice, zoom, rotation);
-    s.page->_refresh();
+    s.page->refresh();
     QPainter painter(&s.frame);
     s.page->render(&painter);
     if (s.page->satellitePositions().size() != satellites || s.page->groundTrackLines().isEmpty() ||

@@ -134,7 +134,7 @@ double GridLocatorGeometry::_calculateShortestLongitudeDifference(double a, doub
     return d;
 }
 
-LatLng GridLocatorGeometry::_centreBetween(const LatLng& from, const LatLng& to) {
+LatLng GridLocatorGeometry::centreBetween(const LatLng& from, const LatLng& to) {
     const double half = _calculateShortestLongitudeDifference(from.longitude, to.longitude) / 2;
     return {(from.latitude + to.latitude) / 2,
             CoordinateUtils::wrapLongitude(from.longitude + half)};

@@ -25,7 +25,7 @@ public:
     // longitude of `from` plus half the short way to `to`, brought into -180..180. Equal to the
     // plain average, up to rounding, for longitudes at most 180 degrees apart; across the date
     // line it stays between the two instead of going to the far side of the world.
-    static LatLng _centreBetween(const LatLng& from, const LatLng& to);
+    static LatLng centreBetween(const LatLng& from, const LatLng& to);
 
     struct SlantRange {
         double slantRange = 0.0; // km

@@ -7,7 +7,8 @@
 #include "app/settings/preference_keys.h"
 #include "app/settings/satellite_settings_notifier.h"
 #include "app/settings/settings_manager.h"
-#include "app/theme/globaldata.h"
+#include "app/theme/global_flags.h"
+#include "app/theme/theme_colors.h"
 #include "grid_locator/controllers/services/satellite_position_fetcher.h"
 #include "grid_locator/controllers/utils/coordinate_utils.h"
 #include "grid_locator/controllers/utils/iss_trajectory_predictor.h"
@@ -586,7 +587,7 @@ void GridLocatorPage::_toggleISS() {
             QPointer<GridLocatorPage> self(this);
             QTimer::singleShot(0, this, [self] {
                 if (self)
-                    self->_lightRefresh();
+                    self->lightRefresh();
             });
         }
         rebuild();
@@ -638,7 +639,7 @@ void GridLocatorPage::resetTracking() {
     _lastGroundTrackFetch.reset();
 }
 
-void GridLocatorPage::_toggleGroundTrack() {
+void GridLocatorPage::toggleGroundTrack() {
     _safeSetState([this] { _showGroundTrack = !_showGroundTrack; });
     if (!_showGroundTrack)
         return;
@@ -821,7 +822,7 @@ void GridLocatorPage::_performInitialISSZoom() {
     const SatellitePosition* sat = positionOf(*_selectedSatellite);
     if (!sat)
         return;
-    const LatLng centre = GridLocatorGeometry::_centreBetween(*_currentLocation, sat->position());
+    const LatLng centre = GridLocatorGeometry::centreBetween(*_currentLocation, sat->position());
     const double d =
         CoordinateUtils::calculateDistanceWithDateLine(*_currentLocation, sat->position());
     const double zoom = initialZoomForSpan(2 * d + 222 * sat->footprintRadius());
@@ -833,7 +834,7 @@ void GridLocatorPage::_performInitialISSZoom() {
     QPointer<GridLocatorPage> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self && self->_isISSEnabled)
-            self->_refresh();
+            self->refresh();
     });
 }
 
@@ -1031,7 +1032,7 @@ void GridLocatorPage::_forceUpdateBoundsFromController() {
                                   _currentCenter.latitude + dLat, _currentCenter.longitude + dLon};
 }
 
-void GridLocatorPage::_refresh() {
+void GridLocatorPage::refresh() {
     _forceUpdateBoundsFromController();
     if (_showGrid)
         _generateGridLines();
@@ -1040,7 +1041,7 @@ void GridLocatorPage::_refresh() {
     rebuild();
 }
 
-void GridLocatorPage::_lightRefresh() {
+void GridLocatorPage::lightRefresh() {
     _forceUpdateBoundsFromController();
     if (_showGrid)
         _generateGridLines();
@@ -1078,9 +1079,9 @@ void GridLocatorPage::rebuild() {
         return f;
     }());
     QPalette pal = m_loadingLabel->palette();
-    pal.setColor(QPalette::WindowText, isDarkMode ? QColor(Qt::white) : QColor(0xFF212121));
+    pal.setColor(QPalette::WindowText, ThemeColors::textColor());
     m_loadingLabel->setPalette(pal);
-    m_busy->setColor(isDarkMode ? QColor(0xFF64B5F6) : QColor(0xFF2196F3));
+    m_busy->setColor(ThemeColors::accentColor());
     if (!m_homePainter || m_darkPainters != isDarkMode) {
         // Made once per scheme, so that unchanged markers keep their drawing.
         m_darkPainters = isDarkMode;
@@ -1091,7 +1092,7 @@ void GridLocatorPage::rebuild() {
     }
     if (!m_mapView)
         return;
-    m_mapView->setBackgroundColor(isDarkMode ? QColor(0xFF0A192F) : QColor(0xFF2196F3));
+    m_mapView->setBackgroundColor(isDarkMode ? QColor(0xFF0A192F) : QColor(MaterialColors::blue));
     m_mapView->setAttribution(attributionText());
     m_tileOptions = tileOptions();
     rebuildLayers();

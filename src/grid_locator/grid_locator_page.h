@@ -78,15 +78,15 @@ public:
     // Operations of the page (the control buttons call them).
     void _toggleISS();
     // Flips the ground-track switch; switched on, the track follows 300 ms later.
-    void _toggleGroundTrack();
+    void toggleGroundTrack();
     void _updateGroundTrack();
     // One position update (the 500 ms poll runs it; the benchmark too).
     void _updateSatellitePositions();
     void _updateAllSatelliteFeatures();
     void _forceUpdateBoundsFromController();
     // After a zoom move: bounds, grid and satellite features; the light one leaves the features.
-    void _refresh();
-    void _lightRefresh();
+    void refresh();
+    void lightRefresh();
     void _onMapTap(const QPointF& screenPoint, const LatLng& point);
     void _onMapEvent(const MapEvent& event);
 

@@ -1,5 +1,7 @@
 #include "platform/location_provider.h"
 
+#include "platform/call_once_with_deadline.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -68,38 +70,28 @@ void QtLocationProvider::ensureStarted() {
 
 void QtLocationProvider::getCurrentPosition(int timeoutMs, QObject* context,
                                             PositionCallback done) {
-    Waiter w{context, context != nullptr, std::move(done), std::make_shared<bool>(false)};
-    if (!m_source) {
-        QTimer::singleShot(0, this, [w] {
-            if (!w.hasContext || w.context)
-                w.done(std::nullopt, QStringLiteral("No location service"));
+    QObject* gate = context ? context : this;
+    const quint64 id = ++m_lastWaiter;
+    QPointer<QtLocationProvider> self(this);
+    const PositionCallback late = done;
+    const PositionCallback answer = callOnceWithDeadline<std::optional<LocationFix>, QString>(
+        gate, std::max(0, timeoutMs), std::move(done), [self, id, late] {
+            if (self)
+                self->m_waiters.removeIf([id](const Waiter& w) { return w.id == id; });
+            late(std::nullopt, QStringLiteral("The position request timed out"));
         });
+    if (!m_source) {
+        QTimer::singleShot(
+            0, gate, [answer] { answer(std::nullopt, QStringLiteral("No location service")); });
         return;
     }
     ensureStarted();
     if (m_latest && m_latestAge.isValid() && m_latestAge.elapsed() <= kFreshForMs) {
         const LocationFix fix = *m_latest;
-        QTimer::singleShot(0, this, [w, fix] {
-            if (!w.hasContext || w.context)
-                w.done(fix, QString());
-        });
+        QTimer::singleShot(0, gate, [answer, fix] { answer(fix, QString()); });
         return;
     }
-    m_waiters.append(w);
-    std::shared_ptr<bool> answered = w.answered;
-    QTimer::singleShot(std::max(0, timeoutMs), this, [this, answered] {
-        if (*answered)
-            return;
-        for (int i = 0; i < m_waiters.size(); ++i) {
-            if (m_waiters[i].answered == answered) {
-                Waiter late = m_waiters.takeAt(i);
-                *late.answered = true;
-                if (!late.hasContext || late.context)
-                    late.done(std::nullopt, QStringLiteral("The position request timed out"));
-                return;
-            }
-        }
-    });
+    m_waiters.append({id, answer});
 }
 
 void QtLocationProvider::onPosition(const QGeoPositionInfo& info) {
@@ -131,11 +123,6 @@ void QtLocationProvider::onError(QGeoPositionInfoSource::Error error) {
 void QtLocationProvider::answerWaiters(const std::optional<LocationFix>& fix,
                                        const QString& error) {
     const QList<Waiter> waiters = std::exchange(m_waiters, {});
-    for (const Waiter& w : waiters) {
-        if (*w.answered)
-            continue;
-        *w.answered = true;
-        if (!w.hasContext || w.context)
-            w.done(fix, error);
-    }
+    for (const Waiter& w : waiters)
+        w.answer(fix, error);
 }

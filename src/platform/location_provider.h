@@ -67,10 +67,8 @@ public:
 
 private:
     struct Waiter {
-        QPointer<QObject> context;
-        bool hasContext = false;
-        PositionCallback done;
-        std::shared_ptr<bool> answered;
+        quint64 id = 0;
+        PositionCallback answer; // runs once, and not after the caller's context is gone
     };
     void ensureStarted();
     void onPosition(const QGeoPositionInfo& info);
@@ -83,4 +81,5 @@ private:
     std::optional<LocationFix> m_latest;
     QElapsedTimer m_latestAge;
     QList<Waiter> m_waiters;
+    quint64 m_lastWaiter = 0;
 };

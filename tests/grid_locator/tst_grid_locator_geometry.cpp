@@ -274,7 +274,7 @@ void tst_GridLocatorGeometry::centreBetweenTakesTheShortWay() {
     QFETCH(double, fromLon);
     QFETCH(double, toLon);
     QFETCH(double, centre);
-    const LatLng c = GridLocatorGeometry::_centreBetween({10, fromLon}, {30, toLon});
+    const LatLng c = GridLocatorGeometry::centreBetween({10, fromLon}, {30, toLon});
     QCOMPARE(c.latitude, 20.0);
     QVERIFY2(std::abs(c.longitude - centre) < 1e-9, qPrintable(QString::number(c.longitude)));
 }

@@ -6,7 +6,7 @@
 #include "app/settings/preference_keys.h"
 #include "app/shell/master_page.h"
 #include "app/shell/my_app.h"
-#include "app/theme/globaldata.h"
+#include "app/theme/global_flags.h"
 #include "grid_locator/controllers/services/satellite_position_fetcher.h"
 #include "grid_locator/controllers/utils/iss_trajectory_predictor.h"
 #include "platform/clock.h"
@@ -539,7 +539,7 @@ void tst_GridLocatorPage::groundTrackIsFetchedAgainOnlyAfterFourMinutes() {
     f.at.insert(25544, {0, 170});
     f.open();
     QVERIFY(f.track());
-    f.page->_toggleGroundTrack();
+    f.page->toggleGroundTrack();
     QVERIFY(QTest::qWaitFor([&] { return f.page->groundTrack().has_value(); }, 5000));
     QCOMPARE(f.trackRequests(), 1);
     QVERIFY(!f.page->groundTrackLines().isEmpty());

@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
         if (tracked && !trackShown && args.contains("--ground-track") &&
             mapPage->selectedSatellite()) {
             trackShown = true;
-            mapPage->_toggleGroundTrack();
+            mapPage->toggleGroundTrack();
         }
     });
     poll.start(200);
