@@ -134,6 +134,12 @@ double GridLocatorGeometry::_calculateShortestLongitudeDifference(double a, doub
     return d;
 }
 
+LatLng GridLocatorGeometry::centreBetween(const LatLng& from, const LatLng& to) {
+    const double half = _calculateShortestLongitudeDifference(from.longitude, to.longitude) / 2;
+    return {(from.latitude + to.latitude) / 2,
+            CoordinateUtils::wrapLongitude(from.longitude + half)};
+}
+
 GridLocatorGeometry::SlantRange
 GridLocatorGeometry::_calculateAccurateISSDistance(const LatLng& device, const LatLng& satellite,
                                                    double satelliteAltitudeKm,

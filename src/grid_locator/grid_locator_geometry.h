@@ -21,6 +21,12 @@ public:
     // b - a taken the short way round, in -180..180.
     static double _calculateShortestLongitudeDifference(double a, double b);
 
+    // The point halfway between `from` and `to`: the plain average of the latitudes, and the
+    // longitude of `from` plus half the short way to `to`, brought into -180..180. Equal to the
+    // plain average, up to rounding, for longitudes at most 180 degrees apart; across the date
+    // line it stays between the two instead of going to the far side of the world.
+    static LatLng centreBetween(const LatLng& from, const LatLng& to);
+
     struct SlantRange {
         double slantRange = 0.0; // km
     };

@@ -19,7 +19,7 @@ SnackBar::SnackBar(QWidget* window, const QString& text, const SnackBarOptions& 
     p.setColor(QPalette::WindowText, Qt::white);
     m_label->setPalette(p);
     QFont f = m_label->font();
-    f.setPixelSize(14);
+    f.setPixelSize(options.textSize > 0 ? options.textSize : 14);
     m_label->setFont(f);
     layout->addWidget(m_label);
     setAccessibleName(text);

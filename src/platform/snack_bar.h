@@ -16,6 +16,7 @@ struct SnackBarOptions {
     bool floating = false; // floating: inset by `margin` with rounded corners, else full width
     int margin = 16;
     int radius = 8;
+    int textSize = 14; // pixels
 };
 
 // A short message at the foot of the window. One is shown at a time per window: a new message

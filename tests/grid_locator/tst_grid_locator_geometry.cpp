@@ -44,6 +44,8 @@ private slots:
     void noArrow();
     void footprintApproach_data();
     void footprintApproach();
+    void centreBetweenTakesTheShortWay_data();
+    void centreBetweenTakesTheShortWay();
 };
 
 void tst_GridLocatorGeometry::encodesLocators_data() {
@@ -255,6 +257,26 @@ void tst_GridLocatorGeometry::footprintApproach() {
     ISSTrajectoryPredictor::addPosition(position);
     QCOMPARE(GridLocatorGeometry::_checkUpcomingFootprintPass(position, {0, 0}, active), action);
     ISSTrajectoryPredictor::clear();
+}
+
+void tst_GridLocatorGeometry::centreBetweenTakesTheShortWay_data() {
+    QTest::addColumn<double>("fromLon");
+    QTest::addColumn<double>("toLon");
+    QTest::addColumn<double>("centre");
+    QTest::newRow("across the date line") << 178.0 << -175.0 << -178.5;
+    QTest::newRow("across it westwards") << -175.0 << 178.0 << -178.5;
+    QTest::newRow("plain") << 10.0 << 40.0 << 25.0;
+    QTest::newRow("180 apart") << -90.0 << 90.0 << 0.0;
+    QTest::newRow("same") << 5.0 << 5.0 << 5.0;
+}
+
+void tst_GridLocatorGeometry::centreBetweenTakesTheShortWay() {
+    QFETCH(double, fromLon);
+    QFETCH(double, toLon);
+    QFETCH(double, centre);
+    const LatLng c = GridLocatorGeometry::centreBetween({10, fromLon}, {30, toLon});
+    QCOMPARE(c.latitude, 20.0);
+    QVERIFY2(std::abs(c.longitude - centre) < 1e-9, qPrintable(QString::number(c.longitude)));
 }
 
 SKELVOR_TEST_MAIN(tst_GridLocatorGeometry)

@@ -1,16 +1,35 @@
 // usage: shell_shot out.png [--arabic] [--dark] [--tab N] [--page support|manual] [--wait MS]
-//                         [--clock ISO-UTC] [--size WxH]
+//                         [--clock ISO-UTC] [--size WxH] [--map] [--pin LAT,LON] [--track]
+//                         [--ground-track]
 // Starts the window as the application does, applies the choices as a user would (the flag
 // button, the tab), waits, and saves what the window shows, dialogs included.
-#include "app/theme/global_flags.h"
-#include "app/shell/startup.h"
-#include "app/shell/master_page.h"
-#include "app/shell/my_app.h"
+//
+// The map's tiles always come from an in-process local tile server. --map adds the map set-up:
+// a local N2YO server whose satellites move, the dev keys and a home locator in the
+// preferences, a key in a memory credential store, and the replayed NMEA file as the device.
+// --track and --ground-track switch those on through the page's operations.
+#include "app/catalogue/satellite_defaults.h"
 #include "app/help/support_page.h"
 #include "app/help/user_manual_page.h"
+#include "app/settings/preference_keys.h"
+#include "app/shell/master_page.h"
+#include "app/shell/my_app.h"
+#include "app/shell/startup.h"
+#include "app/theme/global_flags.h"
+#include "grid_locator/grid_locator_page.h"
 #include "platform/clock.h"
+#include "platform/credential_store.h"
+#include "platform/location_provider.h"
 #include "platform/navigator.h"
+#include "platform/preferences.h"
+
+#include "support/fake_n2yo_server.h"
+#include "support/fake_tile_server.h"
+
 #include "platform/rebuild_notifier.h"
+#include <QFile>
+#include <QNmeaPositionInfoSource>
+#include <cmath>
 
 #include <QApplication>
 #include <QDialog>
@@ -33,13 +52,78 @@ int main(int argc, char** argv) {
     int wait = 1200;
     if (int i = args.indexOf("--wait"); i > 0 && i + 1 < args.size())
         wait = args[i + 1].toInt();
-    MyApp root;
     QSize size(1100, 780);
     if (int i = args.indexOf("--size"); i > 0 && i + 1 < args.size()) {
         const QStringList wh = args[i + 1].split('x');
         if (wh.size() == 2)
             size = QSize(wh[0].toInt(), wh[1].toInt());
     }
+
+    FakeTileServer tiles;
+    tiles.setStyle(FakeTileServer::Style::Map);
+    tiles.listen();
+    Preferences* prefs = Preferences::instance();
+    // Stored too: the settings page, built after the first frame, applies the stored scheme.
+    if (args.contains("--dark"))
+        prefs->setBool(PrefKeys::darkModeEnabled, true);
+    prefs->setString(PrefKeys::devTileUrlLight, tiles.urlTemplate());
+    prefs->setString(PrefKeys::devTileUrlDark, tiles.urlTemplate());
+
+    const bool map = args.contains("--map");
+    FakeN2YOServer n2yo;
+    MemoryCredentialStore credentials;
+    std::unique_ptr<QtLocationProvider> device;
+    if (map) {
+        // Where each shown satellite is at the start, and how fast it moves (degrees a second).
+        struct Taught {
+            double lat, lon, dLon;
+        };
+        static const QHash<QString, Taught> taught = {{"ISS", {44, -12, 0.06}},
+                                                      {"SO-50", {28, 22, 0.05}},
+                                                      {"AO-7", {58, 42, 0.04}},
+                                                      {"AO-27", {86, 10, 0.05}},
+                                                      {"FO-29", {18, -42, 0.05}}};
+        for (const QString& name : supportedSatellites)
+            prefs->setBool(PrefKeys::satPrefix + name, taught.contains(name));
+        n2yo.start();
+        n2yo.setHandler(FakeN2YOServer::kPositionsPrefix, [](const FakeN2YOServer::Request& r) {
+            const QList<QByteArray> parts = r.target.split('/');
+            const int id = parts.value(5).toInt();
+            const int seconds = parts.value(9).toInt();
+            Taught t{0, 0, 0.05};
+            for (auto it = taught.begin(); it != taught.end(); ++it)
+                if (SatelliteData::getNoradId(it.key()) == id)
+                    t = it.value();
+            const qint64 first = Clock::now().toSecsSinceEpoch();
+            QList<FakeN2YOServer::Position> out;
+            const int step = seconds > 60 ? 10 : 1;
+            for (int i = 0; i < seconds; i += step) {
+                FakeN2YOServer::Position p;
+                // The track sweeps an inclined orbit; the live positions creep along it.
+                p.satlatitude = seconds > 60 ? t.lat * std::cos(2 * M_PI * i / 5560.0) : t.lat;
+                const double lon = t.lon + (seconds > 60 ? 0.0667 : t.dLon) * i;
+                p.satlongitude = std::fmod(lon + 540.0, 360.0) - 180.0;
+                p.sataltitude = 408;
+                p.timestamp = first + i;
+                out << p;
+            }
+            return FakeN2YOServer::Reply::json(FakeN2YOServer::positionsBody(id, "SAT", out));
+        });
+        prefs->setString(PrefKeys::devN2yoBaseUrl, n2yo.baseUrl());
+        prefs->setString(PrefKeys::defaultGridLocation, "IO81");
+        prefs->setBool(PrefKeys::firstTimeLaunch, false);
+        credentials.values.insert(PrefKeys::n2yoApiKey, "DEMO");
+        CredentialStore::setInstance(&credentials);
+        auto* source = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::SimulationMode);
+        auto* file =
+            new QFile(QStringLiteral(SKELVOR_TEST_DATA_DIR "/location/london.nmea"), source);
+        file->open(QIODevice::ReadOnly);
+        source->setDevice(file);
+        device = std::make_unique<QtLocationProvider>(source);
+        LocationProvider::setInstance(device.get());
+    }
+
+    MyApp root;
     root.resize(size);
     root.show();
     if (args.contains("--arabic"))
@@ -53,6 +137,32 @@ int main(int argc, char** argv) {
         else if (args[i + 1] == "manual")
             root.navigator()->push(new UserManualPage);
     }
+    auto* mapPage = dynamic_cast<GridLocatorPage*>(root.masterPage()->page(0));
+    QPointF pin;
+    if (int i = args.indexOf("--pin"); i > 0 && i + 1 < args.size()) {
+        const QStringList ll = args[i + 1].split(',');
+        pin = QPointF(ll.value(0).toDouble(), ll.value(1).toDouble());
+    }
+    QTimer poll;
+    bool tracked = false, trackShown = false, pinned = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!mapPage || !mapPage->isMapReady())
+            return;
+        if (!pinned && !pin.isNull()) {
+            pinned = true;
+            mapPage->_onMapTap({}, LatLng{pin.x(), pin.y()});
+        }
+        if (!tracked && args.contains("--track")) {
+            tracked = true;
+            mapPage->_toggleISS();
+        }
+        if (tracked && !trackShown && args.contains("--ground-track") &&
+            mapPage->selectedSatellite()) {
+            trackShown = true;
+            mapPage->toggleGroundTrack();
+        }
+    });
+    poll.start(200);
     QTimer::singleShot(wait, [&] {
         QImage image(root.size(), QImage::Format_ARGB32);
         image.fill(Qt::black);

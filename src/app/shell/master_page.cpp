@@ -9,6 +9,7 @@
 #include "app/theme/theme_colors.h"
 #include "app/theme/theme_notifier.h"
 #include "app/widgets/api_hit_counter_bar.h"
+#include "grid_locator/grid_locator_page.h"
 
 #include "platform/rebuild_notifier.h"
 
@@ -198,7 +199,7 @@ QString MasterPage::tabLabel(int index) {
 QWidget* MasterPage::_buildPage(int index) {
     switch (index) {
     case Map:
-        return new PlaceholderPage("GridLocatorPage", "Map");
+        return new GridLocatorPage(_currentIndex == Map);
     case ManySats:
         return new PlaceholderPage("PrepareFieldTripPage", "Many Sats");
     case NewQso:

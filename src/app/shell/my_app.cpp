@@ -7,6 +7,7 @@
 #include "app/theme/background.h"
 #include "app/theme/global_flags.h"
 #include "app/theme/theme_notifier.h"
+#include "grid_locator/grid_locator_page.h"
 
 #include "platform/dependency_container.h"
 #include "platform/navigator.h"
@@ -59,6 +60,7 @@ MyApp::MyApp(QWidget* parent) : QWidget(parent) {
     m_master = new MasterPage;
     m_home = new HomeWrapper(new Background(m_master));
     m_navigator = new Navigator(m_host, m_home, this);
+    m_navigator->addObserver(GridLocatorPage::routeObserver());
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             &MyApp::onApplicationStateChanged);
@@ -68,7 +70,7 @@ MyApp::MyApp(QWidget* parent) : QWidget(parent) {
     rebuild();
 }
 
-MyApp::~MyApp() = default;
+MyApp::~MyApp() { m_navigator->removeObserver(GridLocatorPage::routeObserver()); }
 
 QString MyApp::applicationTitle() {
     return isEnglish ? QStringLiteral("سكلفور") : QStringLiteral("Skelvor");

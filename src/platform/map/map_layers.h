@@ -115,5 +115,13 @@ struct MarkerLayer {
     }
 };
 
+// Draws nothing. The view draws each run of vector layers between two tile layers into one
+// cached image, which is drawn anew whenever any layer of the run changes; a break ends the run
+// there and starts a new image, so that layers which change often (moving markers) do not make
+// the view redraw those that seldom change (grid lines) with them.
+struct LayerBreak {
+    friend bool operator==(const LayerBreak&, const LayerBreak&) = default;
+};
+
 // One layer of the view; the view draws its layers in the order given, bottom first.
-using MapLayer = std::variant<TileLayer, PolylineLayer, PolygonLayer, MarkerLayer>;
+using MapLayer = std::variant<TileLayer, PolylineLayer, PolygonLayer, MarkerLayer, LayerBreak>;

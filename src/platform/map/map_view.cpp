@@ -136,7 +136,7 @@ double MapView::clampZoom(double zoom) const {
 }
 
 void MapView::setLayers(std::vector<MapLayer> layers) {
-    // Runs of vector layers between tile layers each become one drawn image.
+    // Runs of vector layers between tile layers and breaks each become one drawn image.
     std::vector<std::vector<MapLayer>> runs;
     std::vector<const TileLayer*> tileOf;
     bool inRun = false;
@@ -144,6 +144,8 @@ void MapView::setLayers(std::vector<MapLayer> layers) {
         if (const auto* t = std::get_if<TileLayer>(&layer)) {
             runs.emplace_back();
             tileOf.push_back(t);
+            inRun = false;
+        } else if (std::holds_alternative<LayerBreak>(layer)) {
             inRun = false;
         } else {
             if (!inRun) {

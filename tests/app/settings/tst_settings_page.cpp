@@ -1,3 +1,4 @@
+#include "support/map_test_environment.h"
 #include "support/fake_alert_scheduler.h"
 #include "support/temp_store.h"
 #include "support/test_main.h"
@@ -60,11 +61,13 @@ private:
 
 struct Env {
     TempStore store;
+    MapTestEnvironment map{store};
     RecordingCredentialStore credentials{&store.prefs()->writtenKeys};
     RecordingScheduler scheduler{&store.prefs()->writtenKeys};
     QStringList notified; // notifier names in the order they fired
 
     Env() {
+        store.prefs()->writtenKeys.clear(); // the map environment's own keys
         CredentialStore::setInstance(&credentials);
         AlertScheduler::setInstance(&scheduler);
         auto record = [this](const char* name) { return [this, name] { notified << name; }; };

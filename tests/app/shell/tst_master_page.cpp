@@ -1,4 +1,5 @@
 #include "support/fake_uri_launcher.h"
+#include "support/map_test_environment.h"
 #include "support/temp_store.h"
 #include "support/test_main.h"
 
@@ -25,7 +26,6 @@ private slots:
     void init() { isEnglish = true; isDarkMode = false; }
     void opensOnMapWithTheSixLabels();
     void languageButtonReTextsAtOnceTitleFollowsAtRootRebuild();
-    void mapPageToldWhetherItsTabIsShown();
     void buildPageOutsideTheRangeGivesOneSat_data();
     void buildPageOutsideTheRangeGivesOneSat();
     void switchingTabsKeepsTypedText();
@@ -45,6 +45,7 @@ private slots:
 
 void tst_MasterPage::opensOnMapWithTheSixLabels() {
     TempStore store;
+    MapTestEnvironment mapEnv(store);
     MasterPage page;
     QCOMPARE(page.currentIndex(), 0);
     QCOMPARE(page.titleLabel()->text(), QString("Skelvor"));
@@ -59,6 +60,7 @@ void tst_MasterPage::opensOnMapWithTheSixLabels() {
 
 void tst_MasterPage::languageButtonReTextsAtOnceTitleFollowsAtRootRebuild() {
     TempStore store;
+    MapTestEnvironment mapEnv(store);
     MyApp app;
     MasterPage* page = app.masterPage();
     QCOMPARE(app.windowTitle(), QString("سكلفور"));
@@ -81,26 +83,6 @@ void tst_MasterPage::languageButtonReTextsAtOnceTitleFollowsAtRootRebuild() {
     QCOMPARE(page->navItem(2)->text(), QString("Many Sats "));
 }
 
-void tst_MasterPage::mapPageToldWhetherItsTabIsShown() {
-    TempStore store;
-    MasterPage page;
-    auto* map = dynamic_cast<PlaceholderPage*>(page.page(0));
-    QVERIFY(map);
-    QCOMPARE(map->objectName(), QString("GridLocatorPage"));
-    QVERIFY(map->isVisibleTab());
-    for (int i = 1; i < 6; ++i) {
-        page.navItem(i)->click();
-        QCOMPARE(page.currentIndex(), i);
-        QVERIFY(!map->isVisibleTab());
-    }
-    page.navItem(0)->click();
-    QVERIFY(map->isVisibleTab());
-    // A rebuild (language, scheme) tells it again.
-    page.navItem(3)->click();
-    RebuildNotifier::instance()->rebuildPages();
-    QVERIFY(!map->isVisibleTab());
-}
-
 void tst_MasterPage::buildPageOutsideTheRangeGivesOneSat_data() {
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("className");
@@ -119,6 +101,7 @@ void tst_MasterPage::buildPageOutsideTheRangeGivesOneSat() {
     QFETCH(int, index);
     QFETCH(QString, className);
     TempStore store;
+    MapTestEnvironment mapEnv(store);
     MasterPage page;
     std::unique_ptr<QWidget> built(page._buildPage(index));
     QCOMPARE(built->objectName(), className);
@@ -126,6 +109,7 @@ void tst_MasterPage::buildPageOutsideTheRangeGivesOneSat() {
 
 void tst_MasterPage::switchingTabsKeepsTypedText() {
     TempStore store;
+    MapTestEnvironment mapEnv(store);
     MasterPage page;
     QWidget* before = page.page(1);
     auto* edit = new QLineEdit(before);
@@ -138,6 +122,7 @@ void tst_MasterPage::switchingTabsKeepsTypedText() {
 
 void tst_MasterPage::settingsGlyphShowsTheCircleThroughItsHole() {
     TempStore store;
+    MapTestEnvironment mapEnv(store);
     MasterPage page;
     BottomNavItem* gear = page.navItem(4);
     gear->resize(gear->sizeHint());
@@ -154,6 +139,7 @@ void tst_MasterPage::settingsGlyphShowsTheCircleThroughItsHole() {
 
 void tst_MasterPage::hiddenPagesAreBuiltRightAfterTheFirstFrame() {
     TempStore store;
+    MapTestEnvironment mapEnv(store);
     MyApp app;
     MasterPage* page = app.masterPage();
     QVERIFY(page->isPageBuilt(0));
@@ -167,6 +153,7 @@ void tst_MasterPage::hiddenPagesAreBuiltRightAfterTheFirstFrame() {
 
 void tst_MasterPage::firstTimeDialogAfterDelayAndNeverAgain() {
     TempStore store;
+    MapTestEnvironment mapEnv(store);
     {
         MyApp app;
         app.show();
@@ -192,6 +179,7 @@ void tst_MasterPage::firstTimeDialogAfterDelayAndNeverAgain() {
 
 void tst_MasterPage::noDialogWhenWrapperGoneBeforeDelay() {
     TempStore store;
+    MapTestEnvironment mapEnv(store);
     QPointer<FirstTimeDialog> seen;
     {
         auto* app = new MyApp;
@@ -207,6 +195,7 @@ void tst_MasterPage::noDialogWhenWrapperGoneBeforeDelay() {
 
 void tst_MasterPage::failingWriteStillClosesTheDialog() {
     TempStore store;
+    MapTestEnvironment mapEnv(store);
     MyApp app;
     app.show();
     QTRY_VERIFY_WITH_TIMEOUT(app.homeWrapper()->firstTimeDialog(), 2000);
@@ -221,6 +210,7 @@ void tst_MasterPage::failingWriteStillClosesTheDialog() {
 
 void tst_MasterPage::n2yoLinkOpensOnlyWhenItCan() {
     TempStore store;
+    MapTestEnvironment mapEnv(store);
     FakeUriLauncher launcher;
     launcher.canOpen = false;
     FirstTimeDialog::_launchURL();
@@ -234,6 +224,7 @@ void tst_MasterPage::n2yoLinkOpensOnlyWhenItCan() {
 
 void tst_MasterPage::firstTimeDialogColoursFollowTheScheme() {
     TempStore store;
+    MapTestEnvironment mapEnv(store);
     QWidget window;
     window.resize(1000, 800);
     window.show();
@@ -258,6 +249,7 @@ void tst_MasterPage::firstTimeDialogColoursFollowTheScheme() {
 
 void tst_MasterPage::firstTimeDialogShowsItsButtonWithoutScrolling() {
     TempStore store;
+    MapTestEnvironment mapEnv(store);
     QWidget window;
     window.resize(1100, 780);
     window.show();
@@ -298,6 +290,7 @@ void tst_MasterPage::startUpReadsTheSchemeQuietly() {
     QFETCH(int, stored);
     QFETCH(bool, dark);
     TempStore store;
+    MapTestEnvironment mapEnv(store);
     if (stored == 1 || stored == 2)
         store.prefs()->setBool("dark_mode_enabled", stored == 2);
     if (stored == 3)
@@ -309,6 +302,7 @@ void tst_MasterPage::startUpReadsTheSchemeQuietly() {
 
 void tst_MasterPage::windowTitleIsTheRootsTitleAlone() {
     TempStore store;
+    MapTestEnvironment mapEnv(store);
     Startup::prepareApplication(*qApp);
     // The window system appends a display name, when one is set, to every window title; the
     // task-switcher title must be the root's own name only.

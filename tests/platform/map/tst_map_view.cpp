@@ -85,6 +85,7 @@ private slots:
     void ringAroundAPoleIsACap();
     void layersRepeatOnEveryWorldCopyAndMarkersStayUpright();
     void unchangedLayersAreNotDrawnAgain();
+    void aBreakStartsARunOfItsOwn();
     void aPathThatTurnsBackKeepsItsFarEnd();
     void unusablePointsAndSizesAreSkipped();
 };
@@ -521,6 +522,27 @@ void tst_MapView::layersRepeatOnEveryWorldCopyAndMarkersStayUpright() {
     QCOMPARE(image.pixel((r + QPointF(15, 0)).toPoint()), blue.rgb());
     QCOMPARE(image.pixel((r + QPointF(-15, 0)).toPoint()), blue.rgb());
     QCOMPARE(image.pixel((r + QPointF(0, 15)).toPoint()), qRgb(255, 255, 255));
+}
+
+void tst_MapView::aBreakStartsARunOfItsOwn() {
+    Fixture f({20, 0}, 3);
+    QVERIFY(f.waitReady());
+    const QList<MapPolygon> polygons{MapPolygon{geodesicRing({20, 0}, 2000e3),
+                                                QColor(255, 0, 0, 60), QColor(255, 0, 0), 0.5}};
+    const MarkerPainter painter = solidBox(Qt::blue);
+    const QList<MapMarker> markers{{{20, 0}, QSizeF(20, 20), painter, {}}};
+    f.view.setLayers({PolygonLayer{polygons}, LayerBreak{}, MarkerLayer{markers}});
+    f.image();
+    const int built = f.view.layerRebuildCount();
+    QCOMPARE(built, 2); // two runs, two images
+
+    // A moved marker redraws its own run only; the polygon's image is kept.
+    const QList<MapMarker> moved{{{25, 5}, QSizeF(20, 20), painter, {}}};
+    f.view.setLayers({PolygonLayer{polygons}, LayerBreak{}, MarkerLayer{moved}});
+    const QImage image = f.image();
+    QCOMPARE(f.view.layerRebuildCount(), built + 1);
+    QCOMPARE(image.pixel(f.view.camera()->latLngToScreenPoint({25, 5}).toPoint()),
+             QColor(Qt::blue).rgb());
 }
 
 void tst_MapView::unchangedLayersAreNotDrawnAgain() {
