@@ -215,7 +215,19 @@ void AboutPage::rebuild() {
     m_name->setAccessibleName(name);
     base.withSize(26).withColor(nameColor()).applyTo(m_name);
     base.withSize(14).withWeight(QFont::Normal).withColor(textColor()).applyTo(m_version);
-    m_icon->setPixmap(circleIcon(devicePixelRatioF()));
+    // Drawn once per scheme and ratio: decoding and scaling the icon at every rebuild cost more
+    // than the rest of the rebuild together.
+    static QHash<QString, QPixmap> icons;
+    const qreal ratio = devicePixelRatioF();
+    const QString key = QStringLiteral("%1/%2/%3")
+                            .arg(isDarkMode)
+                            .arg(ThemeColors::dialogBorderColor().rgba())
+                            .arg(ratio);
+    auto icon = icons.find(key);
+    if (icon == icons.end())
+        icon = icons.insert(key, circleIcon(ratio));
+    if (m_icon->pixmap().cacheKey() != icon->cacheKey())
+        m_icon->setPixmap(*icon);
 
     const QString linkStyle = QStringLiteral("QPushButton { border: none; padding: 2px 0px; "
                                              "text-align: left; color: %1; }"

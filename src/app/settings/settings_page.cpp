@@ -1148,8 +1148,18 @@ void SettingsPage::applyTheme() {
     }
     for (auto* l : {m_emailError, m_apiKeyError})
         textStyle(12, QFont::Normal, errorTextColor()).applyTo(l);
+    // One icon per colour, made once: a new icon per rebuild leaves a scaled copy in
+    // QPixmapCache each time, under a key nothing asks for again.
+    static QHash<QRgb, QIcon> infoIcons;
+    const QRgb colour = ThemeColors::infoIconColor().rgba();
+    auto found = infoIcons.find(colour);
+    if (found == infoIcons.end())
+        found = infoIcons.insert(
+            colour, QIcon(iconPixmap(InfoDialog::Icon::Info, 24, QColor::fromRgba(colour))));
+    const QIcon& info = *found;
     for (auto* b : std::as_const(m_infoButtons)) {
-        b->setIcon(QIcon(iconPixmap(InfoDialog::Icon::Info, 24, ThemeColors::infoIconColor())));
+        if (b->icon().cacheKey() != info.cacheKey())
+            b->setIcon(info);
     }
     const QString round =
         buttonSheet(accentColor(), isDarkMode ? QColor(0xFF0A192F) : Qt::white, 15)

@@ -129,11 +129,10 @@ void drawGlyph(QPainter& p, int index, const QRectF& box) {
     }
 }
 
-QIcon flagIcon() {
+QIcon makeFlagIcon(bool english, qreal dpr) {
     // The flag of the language a press switches to, in a circle of radius 16 with a 1-px ring.
-    const QString asset = isEnglish ? ":/assets/arb.png" : ":/assets/eng.png";
-    const QColor ring = isEnglish ? QColor(0xFF762508) : QColor(0xFF522311);
-    const qreal dpr = 2.0;
+    const QString asset = english ? ":/assets/arb.png" : ":/assets/eng.png";
+    const QColor ring = english ? QColor(0xFF762508) : QColor(0xFF522311);
     QPixmap pm(QSize(32, 32) * dpr);
     pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::transparent);
@@ -148,6 +147,14 @@ QIcon flagIcon() {
     p.setClipPath(clip);
     p.drawPixmap(QRectF(1, 1, 30, 30), QPixmap(asset), QRectF());
     return QIcon(pm);
+}
+
+// One icon per language for the life of the process: a new QIcon at every rebuild leaves a new
+// scaled copy in QPixmapCache each time, under a key that is never asked for again.
+const QIcon& flagIcon() {
+    static const QIcon english = makeFlagIcon(true, 2.0);
+    static const QIcon arabic = makeFlagIcon(false, 2.0);
+    return isEnglish ? english : arabic;
 }
 
 } // namespace
@@ -356,7 +363,9 @@ void MasterPage::rebuild() {
     m_title->setText(isEnglish ? QStringLiteral("Skelvor") : QStringLiteral("سكلفور"));
     m_title->setAccessibleName(m_title->text());
     FontConstants::rez_GlobalFontStyle().withSize(21).withWeight(QFont::Bold).applyTo(m_title);
-    m_flag->setIcon(flagIcon());
+    const QIcon& flag = flagIcon();
+    if (m_flag->icon().cacheKey() != flag.cacheKey())
+        m_flag->setIcon(flag);
     m_flag->setAccessibleName(isEnglish ? "Switch to Arabic" : "Switch to English");
     m_flag->setToolTip(m_flag->accessibleName());
     for (int i = 0; i < m_items.size(); ++i) {
