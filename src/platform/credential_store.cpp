@@ -1,6 +1,7 @@
 #include "credential_store.h"
 
 #include "app_paths.h"
+#include "call_once_with_deadline.h"
 
 #include <QTimer>
 #include <qt6keychain/keychain.h>
@@ -9,11 +10,6 @@
 
 namespace {
 CredentialStore* g_override = nullptr;
-
-// A job's answer and its deadline race; whichever comes first is delivered, the other dropped.
-struct Once {
-    bool done = false;
-};
 } // namespace
 
 CredentialStore* CredentialStore::instance() {
@@ -25,7 +21,9 @@ CredentialStore* CredentialStore::instance() {
     return store;
 }
 
-void CredentialStore::setInstance(CredentialStore* store) { g_override = store; }
+void CredentialStore::setInstance(CredentialStore* store) {
+    g_override = store;
+}
 
 KeychainCredentialStore::KeychainCredentialStore(QObject* parent, int timeoutMs)
     : CredentialStore(parent), m_timeoutMs(timeoutMs) {}
@@ -45,31 +43,22 @@ void KeychainCredentialStore::readText(const QString& name, QObject* context, Re
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
     job->setKey(name);
-    auto once = std::make_shared<Once>();
-    QPointer<QObject> guard(context);
-    QObject::connect(job, &QKeychain::Job::finished, context, [once, done, guard, job] {
-        if (once->done || !guard)
-            return;
-        once->done = true;
-        if (job->error() == QKeychain::NoError)
-            done(job->textData(), QString());
-        else if (job->error() == QKeychain::EntryNotFound)
-            done(std::nullopt, QString());
-        else
-            done(std::nullopt, unavailableText(job->errorString()));
-    });
     // The deadline lives independently of the job: a job stuck on a prompt still ends for us.
-    QTimer::singleShot(m_timeoutMs, context, [once, done, guard] {
-        if (once->done || !guard)
-            return;
-        once->done = true;
-        done(std::nullopt, timeoutText());
+    const ReadCallback answer = callOnceWithDeadline<std::optional<QString>, QString>(
+        context, m_timeoutMs, done, [done] { done(std::nullopt, timeoutText()); });
+    QObject::connect(job, &QKeychain::Job::finished, context, [answer, job] {
+        if (job->error() == QKeychain::NoError)
+            answer(job->textData(), QString());
+        else if (job->error() == QKeychain::EntryNotFound)
+            answer(std::nullopt, QString());
+        else
+            answer(std::nullopt, unavailableText(job->errorString()));
     });
     job->start();
 }
 
-void KeychainCredentialStore::writeText(const QString& name, const QString& value,
-                                        QObject* context, WriteCallback done) {
+void KeychainCredentialStore::writeText(const QString& name, const QString& value, QObject* context,
+                                        WriteCallback done) {
     if (!context)
         context = this;
     auto* job = new QKeychain::WritePasswordJob(QString::fromLatin1(AppPaths::kAppId));
@@ -77,22 +66,13 @@ void KeychainCredentialStore::writeText(const QString& name, const QString& valu
     job->setInsecureFallback(false);
     job->setKey(name);
     job->setTextData(value);
-    auto once = std::make_shared<Once>();
-    QPointer<QObject> guard(context);
-    QObject::connect(job, &QKeychain::Job::finished, context, [once, done, guard, job] {
-        if (once->done || !guard)
-            return;
-        once->done = true;
+    const WriteCallback answer =
+        callOnceWithDeadline<QString>(context, m_timeoutMs, done, [done] { done(timeoutText()); });
+    QObject::connect(job, &QKeychain::Job::finished, context, [answer, job] {
         if (job->error() == QKeychain::NoError)
-            done(QString());
+            answer(QString());
         else
-            done(unavailableText(job->errorString()));
-    });
-    QTimer::singleShot(m_timeoutMs, context, [once, done, guard] {
-        if (once->done || !guard)
-            return;
-        once->done = true;
-        done(timeoutText());
+            answer(unavailableText(job->errorString()));
     });
     job->start();
 }
@@ -118,8 +98,8 @@ void MemoryCredentialStore::readText(const QString& name, QObject* context, Read
     });
 }
 
-void MemoryCredentialStore::writeText(const QString& name, const QString& value,
-                                      QObject* context, WriteCallback done) {
+void MemoryCredentialStore::writeText(const QString& name, const QString& value, QObject* context,
+                                      WriteCallback done) {
     if (!context)
         context = this;
     ++writes;

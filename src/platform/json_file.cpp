@@ -62,9 +62,18 @@ QString write(const QString& path, const QByteArray& bytes) {
 }
 
 QString setAside(const QString& path) {
-    QString target = path + QStringLiteral(".corrupt");
+    return setAside(path, [&path](int n) {
+        return n == 0 ? path + QStringLiteral(".corrupt")
+                      : path + QStringLiteral(".corrupt.%1").arg(n);
+    });
+}
+
+QString setAside(const QString& path, const std::function<QString(int)>& candidate) {
+    QString target = candidate(0);
     for (int n = 1; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
-        target = path + QStringLiteral(".corrupt.%1").arg(n);
+        target = candidate(n);
+    // QFile::rename refuses an existing target (renameat2 with RENAME_NOREPLACE on Linux), so a
+    // copy that appeared since the look-up is never replaced either.
     return QFile::rename(path, target) ? target : QString();
 }
 

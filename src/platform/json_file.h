@@ -36,4 +36,8 @@ QString write(const QString& path, const QByteArray& bytes);
 // that name; an empty text when the rename failed.
 QString setAside(const QString& path);
 
+// The same with names of the caller's own: the first of candidate(0), candidate(1), ... that
+// names neither a file nor a link. The rename never replaces a file.
+QString setAside(const QString& path, const std::function<QString(int)>& candidate);
+
 } // namespace JsonFile

@@ -57,7 +57,7 @@ void tst_JsonFile::setAsideNeverReplacesAnEarlierCopy() {
     QTemporaryDir dir;
     const QString path = dir.filePath("log.json");
     QStringList kept;
-    for (const QByteArray bad : {QByteArray("one"), QByteArray("two"), QByteArray("three")}) {
+    for (const QByteArray& bad : {QByteArray("one"), QByteArray("two"), QByteArray("three")}) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bad);

@@ -1,12 +1,14 @@
 // usage: shell_shot out.png [--arabic] [--dark] [--tab N] [--page support|manual] [--wait MS]
+//                         [--clock ISO-UTC] [--size WxH]
 // Starts the window as the application does, applies the choices as a user would (the flag
 // button, the tab), waits, and saves what the window shows, dialogs included.
-#include "app/theme/globaldata.h"
+#include "app/theme/global_flags.h"
 #include "app/shell/startup.h"
 #include "app/shell/master_page.h"
 #include "app/shell/my_app.h"
 #include "app/help/support_page.h"
 #include "app/help/user_manual_page.h"
+#include "platform/clock.h"
 #include "platform/navigator.h"
 #include "platform/rebuild_notifier.h"
 
@@ -25,11 +27,20 @@ int main(int argc, char** argv) {
         return 2;
     if (args.contains("--dark"))
         isDarkMode = true;
+    // A standing clock makes shots of pages that show the time comparable between runs.
+    if (int i = args.indexOf("--clock"); i > 0 && i + 1 < args.size())
+        Clock::setFixed(QDateTime::fromString(args[i + 1], Qt::ISODate));
     int wait = 1200;
     if (int i = args.indexOf("--wait"); i > 0 && i + 1 < args.size())
         wait = args[i + 1].toInt();
     MyApp root;
-    root.resize(1100, 780);
+    QSize size(1100, 780);
+    if (int i = args.indexOf("--size"); i > 0 && i + 1 < args.size()) {
+        const QStringList wh = args[i + 1].split('x');
+        if (wh.size() == 2)
+            size = QSize(wh[0].toInt(), wh[1].toInt());
+    }
+    root.resize(size);
     root.show();
     if (args.contains("--arabic"))
         root.masterPage()->languageButton()->click();

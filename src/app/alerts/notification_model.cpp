@@ -8,25 +8,25 @@ using Json = nlohmann::ordered_json;
 
 // A real that cannot be written as a JSON number (NaN, infinity) would come back as null and
 // make the whole stored list unreadable; such values mean "unknown", written as 0.0.
-double _finite(double v) {
+double finiteNumber(double v) {
     return std::isfinite(v) ? v : 0.0;
 }
 
-std::optional<QString> _text(const Json& json, const char* key) {
+std::optional<QString> textValue(const Json& json, const char* key) {
     auto it = json.find(key);
     if (it == json.end() || !it->is_string())
         return std::nullopt;
     return QString::fromStdString(it->get<std::string>());
 }
 
-std::optional<double> _real(const Json& json, const char* key) {
+std::optional<double> realValue(const Json& json, const char* key) {
     auto it = json.find(key);
     if (it == json.end() || !it->is_number())
         return std::nullopt;
     return it->get<double>();
 }
 
-std::optional<int> _integer(const Json& json, const char* key) {
+std::optional<int> integerValue(const Json& json, const char* key) {
     auto it = json.find(key);
     if (it == json.end() || !it->is_number_integer())
         return std::nullopt;
@@ -37,7 +37,7 @@ std::optional<int> _integer(const Json& json, const char* key) {
 }
 
 std::optional<QDateTime> _date(const Json& json, const char* key) {
-    const auto text = _text(json, key);
+    const auto text = textValue(json, key);
     if (!text)
         return std::nullopt;
     const QDateTime t = QDateTime::fromString(*text, Qt::ISODateWithMs);
@@ -60,9 +60,9 @@ Json ScheduledNotification::toJson() const {
     j["satelliteName"] = satelliteName.toStdString();
     j["aosTime"] = isoText(aosTime).toStdString();
     j["notificationTime"] = isoText(notificationTime).toStdString();
-    j["maxElevation"] = _finite(maxElevation);
-    j["aosAzimuth"] = _finite(aosAzimuth);
-    j["losAzimuth"] = _finite(losAzimuth);
+    j["maxElevation"] = finiteNumber(maxElevation);
+    j["aosAzimuth"] = finiteNumber(aosAzimuth);
+    j["losAzimuth"] = finiteNumber(losAzimuth);
     j["duration"] = duration.toStdString();
     j["minutesBefore"] = minutesBefore;
     return j;
@@ -75,15 +75,15 @@ QString ScheduledNotification::toJsonText() const {
 std::optional<ScheduledNotification> ScheduledNotification::fromJson(const Json& json) {
     if (!json.is_object())
         return std::nullopt;
-    const auto id = _text(json, "id");
-    const auto name = _text(json, "satelliteName");
+    const auto id = textValue(json, "id");
+    const auto name = textValue(json, "satelliteName");
     const auto aos = _date(json, "aosTime");
     const auto fires = _date(json, "notificationTime");
-    const auto maxEl = _real(json, "maxElevation");
-    const auto aosAz = _real(json, "aosAzimuth");
-    const auto losAz = _real(json, "losAzimuth");
-    const auto duration = _text(json, "duration");
-    const auto minutes = _integer(json, "minutesBefore");
+    const auto maxEl = realValue(json, "maxElevation");
+    const auto aosAz = realValue(json, "aosAzimuth");
+    const auto losAz = realValue(json, "losAzimuth");
+    const auto duration = textValue(json, "duration");
+    const auto minutes = integerValue(json, "minutesBefore");
     if (!id || !name || !aos || !fires || !maxEl || !aosAz || !losAz || !duration || !minutes)
         return std::nullopt;
     return ScheduledNotification{*id,    *name,  *aos,      *fires,  *maxEl,

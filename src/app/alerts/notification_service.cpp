@@ -3,6 +3,8 @@
 #include "app/alerts/notification_settings_manager.h"
 #include "app/settings/preference_keys.h"
 
+#include "app/log_categories.h"
+
 #include "platform/alert_scheduler.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
@@ -16,7 +18,7 @@
 
 namespace {
 
-QStringList _storedList() {
+QStringList storedList() {
     return Preferences::instance()
         ->getStringList(PrefKeys::scheduledNotifications)
         .value_or(QStringList());
@@ -25,7 +27,7 @@ QStringList _storedList() {
 // Every change of the stored list works on the entries as stored: entries that cannot be decoded
 // are kept as they are (the listing answers nothing while one is there, but no change may wipe
 // the others), and records whose AOS has passed are dropped. `remove` picks records to take out.
-QStringList _changedList(const QStringList& stored,
+QStringList changedList(const QStringList& stored,
                          const std::function<bool(const ScheduledNotification&)>& remove) {
     const QDateTime now = Clock::now();
     QStringList kept;
@@ -40,12 +42,13 @@ QStringList _changedList(const QStringList& stored,
 
 // Stores the list; on failure the store's memory is set back to `previous`, so that what this
 // session lists stays what the file holds.
-bool _writeList(const QStringList& next, const QStringList& previous) {
+bool writeList(const QStringList& next, const QStringList& previous) {
     Preferences* prefs = Preferences::instance();
     try {
         prefs->setStringList(PrefKeys::scheduledNotifications, next);
         return true;
-    } catch (const PreferencesError&) {
+    } catch (const PreferencesError& e) {
+        qCWarning(lcAlerts) << "The alert list could not be stored:" << e.what();
         try {
             prefs->setStringList(PrefKeys::scheduledNotifications, previous);
         } catch (const PreferencesError&) {
@@ -55,7 +58,7 @@ bool _writeList(const QStringList& next, const QStringList& previous) {
     }
 }
 
-QString _oneDecimal(double v) {
+QString oneDecimal(double v) {
     return QString::number(v, 'f', 1);
 }
 
@@ -88,7 +91,8 @@ void NotificationService::initialize() {
             return;
         _requestPermissions(); // the desktop asks no permission to notify
         _initialized = true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcAlerts) << "An alert operation failed:" << e.what();
         // Left uninitialised: the next scheduling tries again.
     }
 }
@@ -161,9 +165,9 @@ void NotificationService::schedulePassNotification(
             QStringLiteral("\U0001F6F0\uFE0F ") + satelliteName + QStringLiteral(" Pass Alert");
         alert.body = QStringLiteral("AOS in %1 minutes at %2").arg(minutesBefore).arg(at);
         alert.expandedText = QStringLiteral("AOS in %1 min at %2").arg(minutesBefore).arg(at) +
-                             QStringLiteral("\nMax Elevation: ") + _oneDecimal(maxElevation) +
-                             QStringLiteral("°\nAOS: ") + _oneDecimal(aosAzimuth) +
-                             QStringLiteral("° / LOS: ") + _oneDecimal(losAzimuth) +
+                             QStringLiteral("\nMax Elevation: ") + oneDecimal(maxElevation) +
+                             QStringLiteral("°\nAOS: ") + oneDecimal(aosAzimuth) +
+                             QStringLiteral("° / LOS: ") + oneDecimal(losAzimuth) +
                              QStringLiteral("°\nDuration: ") + duration;
         // The caller passes the stored choices; a choice switched off in either place stays off.
         alert.playSound = playSound && soundSetting;
@@ -185,11 +189,12 @@ void NotificationService::schedulePassNotification(
             // An earlier record of the same pass (same id) still stands for this alert.
             bool listed = false;
             try {
-                for (const QString& entry : _storedList()) {
+                for (const QString& entry : storedList()) {
                     const auto r = ScheduledNotification::fromJsonText(entry);
                     listed = listed || (r && r->id == record.id);
                 }
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                qCWarning(lcAlerts) << "An alert operation failed:" << e.what();
                 listed = false;
             }
             // The list is read again only now, after the wait, so alerts set in quick
@@ -203,25 +208,27 @@ void NotificationService::schedulePassNotification(
             }
             answer(true);
         });
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcAlerts) << "An alert operation failed:" << e.what();
         answer(false);
     }
 }
 
 bool NotificationService::_saveNotification(const ScheduledNotification& record) {
     try {
-        const QStringList stored = _storedList();
-        QStringList list = _changedList(stored, {});
+        const QStringList stored = storedList();
+        QStringList list = changedList(stored, {});
         list << record.toJsonText();
-        return _writeList(list, stored);
-    } catch (const std::exception&) {
+        return writeList(list, stored);
+    } catch (const std::exception& e) {
+        qCWarning(lcAlerts) << "An alert operation failed:" << e.what();
         return false;
     }
 }
 
 QList<ScheduledNotification> NotificationService::getScheduledNotifications() {
     try {
-        const QStringList stored = _storedList();
+        const QStringList stored = storedList();
         const QDateTime now = Clock::now();
         QList<ScheduledNotification> kept;
         QStringList keptEntries;
@@ -234,25 +241,27 @@ QList<ScheduledNotification> NotificationService::getScheduledNotifications() {
                 keptEntries << entry;
             }
         }
-        if (keptEntries.size() != stored.size() && !_writeList(keptEntries, stored))
+        if (keptEntries.size() != stored.size() && !writeList(keptEntries, stored))
             return {};
         std::stable_sort(kept.begin(), kept.end(),
                          [](const ScheduledNotification& a, const ScheduledNotification& b) {
                              return a.aosTime < b.aosTime;
                          });
         return kept;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcAlerts) << "An alert operation failed:" << e.what();
         return {};
     }
 }
 
 bool NotificationService::_removeNotification(const QString& id) {
     try {
-        const QStringList stored = _storedList();
+        const QStringList stored = storedList();
         const QStringList kept =
-            _changedList(stored, [&id](const ScheduledNotification& r) { return r.id == id; });
-        return kept == stored || _writeList(kept, stored);
-    } catch (const std::exception&) {
+            changedList(stored, [&id](const ScheduledNotification& r) { return r.id == id; });
+        return kept == stored || writeList(kept, stored);
+    } catch (const std::exception& e) {
+        qCWarning(lcAlerts) << "An alert operation failed:" << e.what();
         return false;
     }
 }
@@ -266,30 +275,36 @@ bool NotificationService::cancelNotification(const QString& id) {
         if (!scheduler()->cancel(alertId))
             return false;
         return _removeNotification(id);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcAlerts) << "An alert operation failed:" << e.what();
         return false;
     }
 }
 
-bool NotificationService::cancelAllNotifications() {
+bool NotificationService::cancelAllNotifications(Records records) {
     try {
         // The records go only once their alerts are gone, so none fires unlisted.
         if (!scheduler()->cancelAll())
             return false;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcAlerts) << "The scheduled alerts could not be cancelled:" << e.what();
         return false;
     }
+    if (records == Records::Keep)
+        return true;
     std::optional<QStringList> stored;
     try {
-        stored = _storedList();
-    } catch (const std::exception&) {
+        stored = storedList();
+    } catch (const std::exception& e) {
+        qCWarning(lcAlerts) << "An alert operation failed:" << e.what();
         stored.reset(); // a value of another type goes all the same
     }
     try {
         Preferences::instance()->remove(PrefKeys::scheduledNotifications);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qCWarning(lcAlerts) << "An alert operation failed:" << e.what();
         if (stored)
-            _writeList(*stored, *stored); // memory back to what the file holds
+            writeList(*stored, *stored); // memory back to what the file holds
         return false;
     }
     return true;

@@ -47,9 +47,11 @@ public:
     // scheduler's cancel fails or the store fails; true also when no record had that id.
     bool cancelNotification(const QString& id);
 
-    // Cancels every alert the scheduler holds and removes the stored list (for the settings
-    // page's reset, which empties the store: no alert may fire that is no longer listed).
-    bool cancelAllNotifications();
+    // Cancels every alert the scheduler holds and removes the stored list, unless `records` is
+    // Keep: the settings page's reset empties the whole store right after, and no alert may fire
+    // that is no longer listed. False when the scheduler or the store failed.
+    enum class Records { Remove, Keep };
+    bool cancelAllNotifications(Records records = Records::Remove);
 
     // The id of a pass's alert: FNV-1a (32 bit) of the satellite name followed by the AOS in
     // whole milliseconds since the epoch, reduced modulo 0x7FFFFFFF. Stable across runs.

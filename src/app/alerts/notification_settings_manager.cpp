@@ -1,6 +1,7 @@
 #include "app/alerts/notification_settings_manager.h"
 
 #include "app/settings/preference_keys.h"
+#include "app/settings/settings_values.h"
 
 #include "platform/preferences.h"
 
@@ -10,19 +11,27 @@ NotificationSettingsManager& NotificationSettingsManager::_instance() {
 }
 
 bool NotificationSettingsManager::isNotificationEnabled() {
-    return Preferences::instance()->getBool(PrefKeys::notifEnabled).value_or(false);
+    return Preferences::instance()
+        ->getBool(PrefKeys::notifEnabled)
+        .value_or(SettingsDefaults::notificationsEnabled);
 }
 
 bool NotificationSettingsManager::isSoundEnabled() {
-    return Preferences::instance()->getBool(PrefKeys::notifSoundEnabled).value_or(true);
+    return Preferences::instance()
+        ->getBool(PrefKeys::notifSoundEnabled)
+        .value_or(SettingsDefaults::soundEnabled);
 }
 
 bool NotificationSettingsManager::isVibrationEnabled() {
-    return Preferences::instance()->getBool(PrefKeys::notifVibrationEnabled).value_or(true);
+    return Preferences::instance()
+        ->getBool(PrefKeys::notifVibrationEnabled)
+        .value_or(SettingsDefaults::vibrationEnabled);
 }
 
 int NotificationSettingsManager::getMinutesBefore() {
-    return int(Preferences::instance()->getInt(PrefKeys::notifMinutesBefore).value_or(5));
+    return int(Preferences::instance()
+                   ->getInt(PrefKeys::notifMinutesBefore)
+                   .value_or(SettingsDefaults::minutesBefore));
 }
 
 void NotificationSettingsManager::setNotificationEnabled(bool enabled) {

@@ -1,12 +1,15 @@
 #include "app/help/about_page.h"
+#include "app/theme/icon_cache.h"
 
-#include "app/theme/globaldata.h"
 #include "app/help/support_page.h"
 #include "app/help/user_manual_page.h"
+#include "app/theme/font_constants.h"
+#include "app/theme/style_sheets.h"
+#include "app/theme/theme_colors.h"
 #include "build_config.h"
-#include "platform/see_through.h"
 #include "platform/navigator.h"
 #include "platform/rebuild_notifier.h"
+#include "platform/see_through.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,9 +23,6 @@ namespace {
 
 constexpr int kIconDiameter = 72;
 
-QColor textColor() {
-    return isDarkMode ? QColor(0xFFF0F8FF) : QColor(0xFF102A43);
-}
 QColor nameColor() {
     return isDarkMode ? QColor(0xFFFFFFFF) : QColor(0xFF0A235A);
 }
@@ -214,26 +214,19 @@ void AboutPage::rebuild() {
     m_name->setText(name);
     m_name->setAccessibleName(name);
     base.withSize(26).withColor(nameColor()).applyTo(m_name);
-    base.withSize(14).withWeight(QFont::Normal).withColor(textColor()).applyTo(m_version);
-    // Drawn once per scheme and ratio: decoding and scaling the icon at every rebuild cost more
-    // than the rest of the rebuild together.
-    static QHash<QString, QPixmap> icons;
+    base.withSize(14)
+        .withWeight(QFont::Normal)
+        .withColor(ThemeColors::textColor())
+        .applyTo(m_version);
+    // Decoding and scaling the icon at every rebuild cost more than the rest of the rebuild.
     const qreal ratio = devicePixelRatioF();
-    const QString key = QStringLiteral("%1/%2/%3")
-                            .arg(isDarkMode)
-                            .arg(ThemeColors::dialogBorderColor().rgba())
-                            .arg(ratio);
-    auto icon = icons.find(key);
-    if (icon == icons.end())
-        icon = icons.insert(key, circleIcon(ratio));
-    if (m_icon->pixmap().cacheKey() != icon->cacheKey())
-        m_icon->setPixmap(*icon);
+    IconCache::setPixmap(m_icon, IconCache::pixmap(QStringLiteral("about/%1/%2/%3")
+                                                       .arg(isDarkMode)
+                                                       .arg(ThemeColors::dialogBorderColor().rgba())
+                                                       .arg(ratio),
+                                                   [ratio] { return circleIcon(ratio); }));
 
-    const QString linkStyle = QStringLiteral("QPushButton { border: none; padding: 2px 0px; "
-                                             "text-align: left; color: %1; }"
-                                             "QPushButton:focus { outline: none; "
-                                             "background: rgba(127, 127, 127, 40); }")
-                                  .arg(linkColor().name());
+    const QString linkStyle = StyleSheets::linkButton(linkColor());
     for (QPushButton* link : {m_manualLink, m_supportLink}) {
         QFont f = base.withSize(15).font;
         f.setUnderline(true);
@@ -241,7 +234,8 @@ void AboutPage::rebuild() {
         link->setStyleSheet(linkStyle);
     }
 
-    const TextStyle body = base.withSize(14).withWeight(QFont::Normal).withColor(textColor());
+    const TextStyle body =
+        base.withSize(14).withWeight(QFont::Normal).withColor(ThemeColors::textColor());
     body.applyTo(m_intro);
     base.withSize(17).withColor(nameColor()).applyTo(m_featuresHeading);
     for (const auto& list : m_features)

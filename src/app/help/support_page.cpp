@@ -1,8 +1,13 @@
 #include "app/help/support_page.h"
+#include "app/log_categories.h"
 
-#include "app/shell/secondary_page_frame.h"
-#include "app/theme/globaldata.h"
 #include "app/settings/preference_keys.h"
+#include "app/shell/secondary_page_frame.h"
+#include "app/theme/background.h"
+#include "app/theme/font_constants.h"
+#include "app/theme/style_sheets.h"
+#include "app/theme/theme_colors.h"
+#include "app/widgets/section_panel.h"
 #include "build_config.h"
 #include "platform/busy_indicator.h"
 #include "platform/clock.h"
@@ -27,31 +32,6 @@
 
 namespace {
 
-QColor textColor() {
-    return isDarkMode ? QColor(0xFFF0F8FF) : QColor(0xFF102A43);
-}
-QColor hintColor() {
-    // fromRgba: QColor(QRgb) would drop the alpha and draw the hint like typed text.
-    return QColor::fromRgba(isDarkMode ? 0x99F0F8FF : 0x99102A43);
-}
-
-// A rounded, translucent panel behind the details and the request field.
-class Panel : public QWidget {
-public:
-    explicit Panel(QWidget* parent = nullptr) : QWidget(parent) {}
-    QColor fill;
-    QColor border;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(border.isValid() ? QPen(border, 1) : Qt::NoPen);
-        p.setBrush(fill);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    }
-};
-
 QString encodeComponent(const QString& text) {
     // Encodes everything but the unreserved characters of a URI component.
     return QString::fromLatin1(QUrl::toPercentEncoding(text, "!*'()"));
@@ -75,8 +55,8 @@ SupportPage::SupportPage(QWidget* parent) : QWidget(parent) {
     contentLayout->setContentsMargins(16, 16, 16, 16);
     contentLayout->setSpacing(16);
 
-    auto* details = new Panel(content);
-    m_details = details;
+    m_details = new SectionPanel(&ThemeColors::panelBackgroundColor,
+                                 &ThemeColors::dialogBorderColor, 10, content);
     m_details->setObjectName("detailsPanel");
     auto* detailsLayout = new QVBoxLayout(m_details);
     detailsLayout->setContentsMargins(16, 12, 16, 12);
@@ -88,7 +68,7 @@ SupportPage::SupportPage(QWidget* parent) : QWidget(parent) {
     detailsLayout->addLayout(m_detailRows);
     contentLayout->addWidget(m_details);
 
-    auto* fieldPanel = new Panel(content);
+    auto* fieldPanel = new SectionPanel(&ThemeColors::inputBackgroundColor, {}, 10, content);
     fieldPanel->setObjectName("requestPanel");
     auto* fieldLayout = new QVBoxLayout(fieldPanel);
     fieldLayout->setContentsMargins(12, 8, 12, 8);
@@ -146,8 +126,9 @@ void SupportPage::_loadUserData() {
         const QString callsign = prefs->getString(PrefKeys::defaultCallsign).value_or(kNotProvided);
         _userEmail = email;
         _userCallsign = callsign;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // A store that cannot be read leaves "Not provided" in both rows.
+        qCWarning(lcHelp) << "The user's details could not be read:" << e.what();
     }
     _isLoadingData = false;
     rebuild();
@@ -205,8 +186,9 @@ void SupportPage::handOver(const QString& request) {
     try {
         const QString body =
             buildRequestBody(request, _userEmail, _userCallsign, _getCurrentUTCDateTime());
-        link = QUrl::fromEncoded(
-            buildMailtoLink(QStringLiteral(SKELVOR_SUPPORT_EMAIL), body).toUtf8(), QUrl::StrictMode);
+        link =
+            QUrl::fromEncoded(buildMailtoLink(QStringLiteral(SKELVOR_SUPPORT_EMAIL), body).toUtf8(),
+                              QUrl::StrictMode);
         if (!link.isValid())
             throw std::runtime_error(link.errorString().toStdString());
     } catch (const std::exception& e) {
@@ -253,7 +235,8 @@ QWidget* SupportPage::_buildInfoRow(const QString& label, const QString& value) 
     text->setObjectName("value");
     text->setTextFormat(Qt::PlainText);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    const TextStyle base = FontConstants::rez_GlobalFontStyle().withSize(14).withColor(textColor());
+    const TextStyle base =
+        FontConstants::rez_GlobalFontStyle().withSize(14).withColor(ThemeColors::textColor());
     base.applyTo(name);
     base.withWeight(QFont::Normal).applyTo(text);
     layout->addWidget(name);
@@ -290,23 +273,11 @@ void SupportPage::applySendingState() {
 }
 
 void SupportPage::rebuild() {
-    m_topBar->setTitle(isEnglish ? QStringLiteral("Support Page") : QStringLiteral("الدعم الفني"));
-    m_topBar->setBackground(ThemeColors::appBarColor());
-    m_topBar->setForeground(Qt::white);
-    m_loading->setColor(isDarkMode ? QColor(0xFF64B4FF) : QColor(0xFFFFFFFF));
-
-    auto* details = static_cast<Panel*>(m_details);
-    details->fill = ThemeColors::panelBackgroundColor();
-    details->border = ThemeColors::dialogBorderColor();
-    details->update();
-    if (auto* field = findChild<Panel*>("requestPanel")) {
-        field->fill = ThemeColors::inputBackgroundColor();
-        field->border = QColor();
-        field->update();
-    }
+    SecondaryPageFrame{m_topBar, m_body, m_loading}.applyTheme(
+        isEnglish ? QStringLiteral("Support Page") : QStringLiteral("الدعم الفني"));
     FontConstants::rez_GlobalFontStyle()
         .withSize(16)
-        .withColor(textColor())
+        .withColor(ThemeColors::textColor())
         .applyTo(m_detailsTitle);
 
     QFont fieldFont = FontConstants::rez_GlobalFontStyle().font;
@@ -314,19 +285,14 @@ void SupportPage::rebuild() {
     fieldFont.setWeight(QFont::Normal);
     _messageController->setFont(fieldFont);
     QPalette p = _messageController->palette();
-    p.setColor(QPalette::Text, textColor());
-    p.setColor(QPalette::PlaceholderText, hintColor());
+    p.setColor(QPalette::Text, ThemeColors::textColor());
+    p.setColor(QPalette::PlaceholderText, ThemeColors::hintColor());
     p.setColor(QPalette::Base, Qt::transparent);
     _messageController->setPalette(p);
 
-    const QString buttonStyle =
-        QStringLiteral("QPushButton { border-radius: 8px; padding: 8px 16px; color: white; "
-                       "background: %1; font-weight: bold; font-size: 15px; }"
-                       "QPushButton:disabled { background: %2; }"
-                       "QPushButton:focus { border: 2px solid %3; }");
-    const QString focus = isDarkMode ? "#64B4FF" : "#0A235A";
-    m_cancel->setStyleSheet(buttonStyle.arg("#757575", "#9E9E9E", focus));
-    m_send->setStyleSheet(buttonStyle.arg(isDarkMode ? "#1976D2" : "#1565C0", "#90A4AE", focus));
+    m_cancel->setStyleSheet(StyleSheets::pageButton("#757575", "8px 16px", "disabled", "#9E9E9E"));
+    m_send->setStyleSheet(StyleSheets::pageButton(isDarkMode ? "#1976D2" : "#1565C0", "8px 16px",
+                                                  "disabled", "#90A4AE"));
 
     refreshDetails();
     applySendingState();

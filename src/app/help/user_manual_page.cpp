@@ -1,7 +1,12 @@
 #include "app/help/user_manual_page.h"
+#include "app/log_categories.h"
 
 #include "app/shell/secondary_page_frame.h"
-#include "app/theme/globaldata.h"
+#include "app/theme/background.h"
+#include "app/theme/font_constants.h"
+#include "app/theme/style_sheets.h"
+#include "app/theme/theme_colors.h"
+#include "app/widgets/section_panel.h"
 #include "platform/app_paths.h"
 #include "platform/busy_indicator.h"
 #include "platform/navigator.h"
@@ -28,10 +33,6 @@ namespace {
 
 const QColor kFailure(0xFFF44336);
 const QColor kSuccess(0xFF4CAF50);
-
-QColor textColor() {
-    return isDarkMode ? QColor(0xFFF0F8FF) : QColor(0xFF102A43);
-}
 
 QByteArray readAsset(const QString& path) {
     QFile file(path);
@@ -87,20 +88,6 @@ QPixmap pdfSymbol(qreal ratio) {
     return pix;
 }
 
-class Card : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(ThemeColors::dialogBorderColor(), 1));
-        p.setBrush(ThemeColors::cardBackgroundColor());
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    }
-};
-
 } // namespace
 
 QString UserManualPage::assetPath(bool dark) {
@@ -138,7 +125,8 @@ QWidget* UserManualPage::_buildDesktopView() {
     layout->setContentsMargins(16, 24, 16, 24);
     layout->addStretch(1);
 
-    m_card = new Card(view);
+    m_card = new SectionPanel(&ThemeColors::cardBackgroundColor, &ThemeColors::dialogBorderColor,
+                              12, view);
     m_card->setObjectName("manualCard");
     m_card->setMaximumWidth(500);
     m_card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
@@ -194,8 +182,9 @@ void UserManualPage::copyToTemporaryFolder() {
         writeAtomically(path, bytes);
         _localPdfPath = path;
         applyView();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The copy is only a convenience for the viewer: without it the indicator stays.
+        qCWarning(lcHelp) << "The manual could not be copied for the viewer:" << e.what();
     }
 }
 
@@ -246,21 +235,17 @@ void UserManualPage::rebuild() {
 }
 
 void UserManualPage::applyView() {
-    m_topBar->setTitle(isEnglish ? QStringLiteral("User Manual") : QStringLiteral("دليل المستخدم"));
-    m_topBar->setBackground(ThemeColors::appBarColor());
-    m_topBar->setForeground(Qt::white);
-    m_loading->setColor(isDarkMode ? QColor(0xFF64B4FF) : QColor(0xFFFFFFFF));
+    SecondaryPageFrame{m_topBar, m_body, m_loading}.applyTheme(
+        isEnglish ? QStringLiteral("User Manual") : QStringLiteral("دليل المستخدم"));
 
     m_symbol->setPixmap(pdfSymbol(devicePixelRatioF()));
-    FontConstants::rez_GlobalFontStyle().withSize(20).withColor(textColor()).applyTo(m_title);
-    const QString style =
-        QStringLiteral("QPushButton { border-radius: 8px; padding: 10px 16px; color: white; "
-                       "background: %1; font-weight: bold; font-size: 15px; }"
-                       "QPushButton:pressed { background: %2; }"
-                       "QPushButton:focus { border: 2px solid %3; }");
-    const QString focus = isDarkMode ? "#64B4FF" : "#0A235A";
-    m_open->setStyleSheet(style.arg("#1976D2", "#0D47A1", focus));
-    m_download->setStyleSheet(style.arg("#388E3C", "#1B5E20", focus));
+    FontConstants::rez_GlobalFontStyle()
+        .withSize(20)
+        .withColor(ThemeColors::textColor())
+        .applyTo(m_title);
+    m_open->setStyleSheet(StyleSheets::pageButton("#1976D2", "10px 16px", "pressed", "#0D47A1"));
+    m_download->setStyleSheet(
+        StyleSheets::pageButton("#388E3C", "10px 16px", "pressed", "#1B5E20"));
     m_card->update();
 
     m_body->setCurrentIndex(_localPdfPath ? 1 : 0);

@@ -23,18 +23,18 @@ constexpr Level kLevels[] = {
     {'A', 'X', 1.0 / 2880.0, 1.0 / 5760.0},
 };
 
-std::optional<int> _offset(QChar c, const Level& level) {
+std::optional<int> offsetIn(QChar c, const Level& level) {
     const char16_t u = c.unicode();
     if (u < char16_t(level.first) || u > char16_t(level.last))
         return std::nullopt;
     return int(u - char16_t(level.first));
 }
 
-bool _inRange(double latitude, double longitude) {
+bool inRange(double latitude, double longitude) {
     return latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0;
 }
 
-std::optional<double> _readReal(const QString& text) {
+std::optional<double> readReal(const QString& text) {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     if (!ok)
@@ -53,12 +53,12 @@ std::optional<GridConverter::LatLon> GridConverter::parseLocation(const QString&
     const QStringList parts = trimmed.split(QLatin1Char(','));
     if (parts.size() != 2)
         return std::nullopt;
-    const auto latitude = _readReal(parts[0]);
-    const auto longitude = _readReal(parts[1]);
+    const auto latitude = readReal(parts[0]);
+    const auto longitude = readReal(parts[1]);
     if (!latitude || !longitude)
         return std::nullopt;
     // NaN fails both comparisons, infinities the bounds.
-    if (!_inRange(*latitude, *longitude))
+    if (!inRange(*latitude, *longitude))
         return std::nullopt;
     return LatLon{*latitude, *longitude};
 }
@@ -76,10 +76,10 @@ std::optional<GridConverter::LatLon> GridConverter::gridToLatLon(const QString& 
     const qsizetype levels = length / 2;
     for (qsizetype i = 0; i < levels; ++i) {
         const Level& level = kLevels[i];
-        const auto lonOffset = _offset(grid[2 * i], level);
+        const auto lonOffset = offsetIn(grid[2 * i], level);
         if (!lonOffset)
             return std::nullopt;
-        const auto latOffset = _offset(grid[2 * i + 1], level);
+        const auto latOffset = offsetIn(grid[2 * i + 1], level);
         if (!latOffset)
             return std::nullopt;
         longitude += *lonOffset * level.longitudeStep;
@@ -90,7 +90,7 @@ std::optional<GridConverter::LatLon> GridConverter::gridToLatLon(const QString& 
     latitude += last.latitudeStep / 2.0;
     longitude += last.longitudeStep / 2.0;
 
-    if (!_inRange(latitude, longitude))
+    if (!inRange(latitude, longitude))
         return std::nullopt;
     return LatLon{latitude, longitude};
 }

@@ -27,12 +27,12 @@ namespace {
 constexpr QRgb kWarningOrange = 0xFFF57C00; // material orange 700
 constexpr QRgb kWarningRed = 0xFFD32F2F;    // material red 700
 
-double _ratio(qint64 count) {
+double ratioOf(qint64 count) {
     return std::clamp(double(count) / ApiHitCounter::kDailyLimit, 0.0, 1.0);
 }
 
 // The UTC date as the store keeps it: year in plain digits, month and day in two.
-QString _todayText() {
+QString todayText() {
     const QDate d = Clock::nowUtc().date();
     return QStringLiteral("%1-%2-%3")
         .arg(d.year())
@@ -40,31 +40,31 @@ QString _todayText() {
         .arg(d.day(), 2, 10, QLatin1Char('0'));
 }
 
-bool _isDigest(const QString& text) {
+bool isDigest(const QString& text) {
     static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
     return hex.match(text).hasMatch();
 }
 
 // An entry stored by an earlier release may be the whole key; it stands for that key.
-QString _normalised(const QString& entry) {
-    if (entry.isEmpty() || _isDigest(entry))
+QString normalisedKey(const QString& entry) {
+    if (entry.isEmpty() || isDigest(entry))
         return entry;
     return ApiHitCounter::keyDigest(entry);
 }
 
-void _checkWithKey(const QString& key, bool& warned80, bool& warnedLimit) {
+void checkWithKey(const QString& key, bool& warned80, bool& warnedLimit) {
     Preferences* prefs = Preferences::instance();
-    const QString today = _todayText();
+    const QString today = todayText();
     const std::optional<QString> lastDate = prefs->getString(PrefKeys::lastResetDate);
     const QString current = ApiHitCounter::keyDigest(key);
     const QString lastKeyStored = prefs->getString(PrefKeys::lastApiKey).value_or(QString());
     const QStringList usedStored =
         prefs->getStringList(PrefKeys::usedApiKeysToday).value_or(QStringList());
 
-    const QString lastKey = _normalised(lastKeyStored);
+    const QString lastKey = normalisedKey(lastKeyStored);
     QStringList used;
     for (const QString& entry : usedStored) {
-        const QString digest = _normalised(entry);
+        const QString digest = normalisedKey(entry);
         if (!used.contains(digest))
             used << digest;
     }
@@ -112,7 +112,7 @@ void ApiHitCounter::checkAndResetIfNeeded(QObject* context, CheckCallback done) 
             return;
         }
         try {
-            _checkWithKey(key.value_or(QString()), _warned80, _warnedLimit);
+            checkWithKey(key.value_or(QString()), _warned80, _warnedLimit);
         } catch (const PreferencesError& e) {
             done(e.message());
             return;
@@ -131,7 +131,7 @@ void ApiHitCounter::incrementByAndCheck(const QPointer<QWidget>& context, int co
     Preferences* prefs = Preferences::instance();
     const qint64 sum = prefs->getInt(PrefKeys::apiHitCounter).value_or(0) + count;
     prefs->setInt(PrefKeys::apiHitCounter, sum);
-    percentageNotifier().setValue(_ratio(sum));
+    percentageNotifier().setValue(ratioOf(sum));
 
     if (sum >= kDailyLimit && !_warnedLimit) {
         _showWarning(context, limitWarningText());
@@ -149,7 +149,7 @@ qint64 ApiHitCounter::getCurrentCount() {
 }
 
 double ApiHitCounter::getHitPercentage() {
-    return _ratio(getCurrentCount());
+    return ratioOf(getCurrentCount());
 }
 
 PercentageNotifier& ApiHitCounter::percentageNotifier() {

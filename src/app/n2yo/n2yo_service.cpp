@@ -1,9 +1,10 @@
 #include "app/n2yo/n2yo_service.h"
+#include "app/log_categories.h"
 
-#include "app/settings/api_key_store.h"
-#include "app/n2yo/json_number.h"
-#include "app/settings/preference_keys.h"
 #include "app/catalogue/satellite_defaults.h"
+#include "app/n2yo/json_number.h"
+#include "app/settings/api_key_store.h"
+#include "app/settings/preference_keys.h"
 
 #include "platform/clock.h"
 #include "platform/preferences.h"
@@ -37,7 +38,7 @@ const QString kTimeoutMessage =
 
 // Texts that come from outside (the service's error member, a reason phrase) could echo the key
 // back; it never reaches a message.
-QString _redact(QString text, const QString& apiKey) {
+QString redact(QString text, const QString& apiKey) {
     if (apiKey.isEmpty())
         return text;
     text.replace(apiKey, QStringLiteral("***"));
@@ -49,7 +50,7 @@ QString _redact(QString text, const QString& apiKey) {
 
 // Qt's own error strings carry the request URL, and with it the key, so the connection error is
 // told in words of our own.
-QString _connectionErrorText(QNetworkReply::NetworkError error) {
+QString connectionErrorText(QNetworkReply::NetworkError error) {
     QString detail;
     switch (error) {
     case QNetworkReply::ConnectionRefusedError:
@@ -90,20 +91,20 @@ QString _connectionErrorText(QNetworkReply::NetworkError error) {
     return QStringLiteral("Network connection error: ") + detail + QLatin1Char('.');
 }
 
-N2YOError _connectionError(const QString& detailText) {
+N2YOError connectionError(const QString& detailText) {
     return N2YOError(N2YOError::Kind::Connection, detailText);
 }
 
 // Once the server has answered with a status, the status decides, whatever error Qt derives
 // from it (400 and 418 come as protocol errors, 407 as a proxy error). Only a 200 needs its
 // whole body, so a 200 cut short is still a failure of the connection.
-bool _hasHttpAnswer(const QVariant& status, QNetworkReply::NetworkError error) {
+bool hasHttpAnswer(const QVariant& status, QNetworkReply::NetworkError error) {
     if (!status.isValid())
         return false;
     return status.toInt() != 200 || error == QNetworkReply::NoError;
 }
 
-bool _isLoopbackHost(const QString& host) {
+bool isLoopbackHost(const QString& host) {
     if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
         return true;
     const QHostAddress address(host);
@@ -111,7 +112,7 @@ bool _isLoopbackHost(const QString& host) {
 }
 
 // A whole number as the reply gives it; reals count when they hold a whole value.
-std::optional<qint64> _readWhole(const ordered_json& value) {
+std::optional<qint64> readWhole(const ordered_json& value) {
     if (value.is_number_integer() && !value.is_number_unsigned())
         return value.get<qint64>();
     if (value.is_number_unsigned()) {
@@ -130,7 +131,7 @@ std::optional<qint64> _readWhole(const ordered_json& value) {
 }
 
 // A number, with null or absence meaning 0.0; anything else is not readable.
-bool _readReal(const ordered_json& pass, const char* key, double& out) {
+bool readReal(const ordered_json& pass, const char* key, double& out) {
     const auto it = pass.find(key);
     if (it == pass.end() || it->is_null()) {
         out = 0.0;
@@ -142,14 +143,14 @@ bool _readReal(const ordered_json& pass, const char* key, double& out) {
     return true;
 }
 
-bool _readTruncated(const ordered_json& pass, const char* key, qint64& out) {
+bool readTruncated(const ordered_json& pass, const char* key, qint64& out) {
     const auto it = pass.find(key);
     if (it == pass.end() || it->is_null()) {
         out = 0;
         return true;
     }
     if (it->is_number_integer()) {
-        const auto whole = _readWhole(*it);
+        const auto whole = readWhole(*it);
         if (!whole)
             return false;
         out = *whole;
@@ -164,14 +165,14 @@ bool _readTruncated(const ordered_json& pass, const char* key, qint64& out) {
     return true;
 }
 
-std::optional<qint64> _readTime(const ordered_json& pass, const char* key) {
+std::optional<qint64> readTime(const ordered_json& pass, const char* key) {
     const auto it = pass.find(key);
     if (it == pass.end())
         return std::nullopt;
-    return _readWhole(*it);
+    return readWhole(*it);
 }
 
-ordered_json _durationMap(qint64 seconds) {
+ordered_json durationMap(qint64 seconds) {
     ordered_json map = ordered_json::object();
     map["days"] = 0;
     map["seconds"] = seconds;
@@ -179,7 +180,7 @@ ordered_json _durationMap(qint64 seconds) {
     return map;
 }
 
-ordered_json _pair(double azimuth, double elevation) {
+ordered_json pairOf(double azimuth, double elevation) {
     ordered_json pair = ordered_json::array();
     pair.push_back(azimuth);
     pair.push_back(elevation);
@@ -187,12 +188,12 @@ ordered_json _pair(double azimuth, double elevation) {
 }
 
 // Local time as ISO-8601 without a zone designator, as the fallback record writes it.
-std::string _localIsoText(const QDateTime& local) {
+std::string localIsoText(const QDateTime& local) {
     return local.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")).toStdString();
 }
 
 // Days since 1970-01-01 to a proleptic Gregorian date (the ISO 8601 calendar, with a year 0).
-void _civilFromDays(qint64 days, qint64& year, unsigned& month, unsigned& day) {
+void civilFromDays(qint64 days, qint64& year, unsigned& month, unsigned& day) {
     days += 719468;
     const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
     const unsigned doe = unsigned(days - era * 146097);
@@ -210,10 +211,10 @@ N2YOService::N2YOService(QObject* parent)
     : QObject(parent), _client(new QNetworkAccessManager(this)) {}
 
 N2YOService::~N2YOService() {
-    _dropInFlight();
+    dropInFlight();
 }
 
-void N2YOService::_dropInFlight() {
+void N2YOService::dropInFlight() {
     const auto replies = m_inFlight;
     m_inFlight.clear();
     for (QNetworkReply* reply : replies) {
@@ -227,7 +228,7 @@ void N2YOService::close() {
     if (m_closed)
         return;
     m_closed = true;
-    _dropInFlight();
+    dropInFlight();
     _client->deleteLater();
     _client = nullptr;
 }
@@ -251,7 +252,8 @@ QString N2YOService::configuredBaseUrl() {
     std::optional<QString> override;
     try {
         override = Preferences::instance()->getString(PrefKeys::devN2yoBaseUrl);
-    } catch (const PreferencesError&) {
+    } catch (const PreferencesError& e) {
+        qCWarning(lcN2yo) << "The base address override could not be read:" << e.what();
         override = std::nullopt;
     }
     if (override && isAllowedBaseUrl(override->trimmed()))
@@ -267,7 +269,7 @@ bool N2YOService::isAllowedBaseUrl(const QString& baseUrl) {
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("https"))
         return true;
-    return scheme == QLatin1String("http") && _isLoopbackHost(url.host());
+    return scheme == QLatin1String("http") && isLoopbackHost(url.host());
 }
 
 QUrl N2YOService::buildRequestUrl(const QString& baseUrl, const QByteArray& path,
@@ -299,7 +301,7 @@ std::optional<std::string> N2YOService::isoUtcText(qint64 msecs) {
     qint64 year = 0;
     unsigned month = 0;
     unsigned day = 0;
-    _civilFromDays(days, year, month, day);
+    civilFromDays(days, year, month, day);
     const int ms = int(rest % 1000);
     const int totalSeconds = int(rest / 1000);
     char buffer[64];
@@ -314,13 +316,13 @@ PassRecord N2YOService::fallbackRecord(const QString& satelliteName) {
     PassRecord record = PassRecord::object();
     record["satellite"] = name;
     record["satellite_name"] = name;
-    record["start"] = _localIsoText(now);
-    record["end"] = _localIsoText(now.addSecs(600));
-    record["duration"] = _durationMap(600);
+    record["start"] = localIsoText(now);
+    record["end"] = localIsoText(now.addSecs(600));
+    record["duration"] = durationMap(600);
     record["max_elevation"] = 0.0;
     ordered_json samples = ordered_json::array();
-    samples.push_back(_pair(0.0, 0.0));
-    samples.push_back(_pair(0.0, 0.0));
+    samples.push_back(pairOf(0.0, 0.0));
+    samples.push_back(pairOf(0.0, 0.0));
     record["pass"] = ordered_json::object();
     record["pass"]["az_el_time"] = std::move(samples);
     return record;
@@ -329,9 +331,9 @@ PassRecord N2YOService::fallbackRecord(const QString& satelliteName) {
 PassRecord N2YOService::transformN2YOPass(const ordered_json& pass, const QString& satelliteName) {
     if (!pass.is_object())
         return fallbackRecord(satelliteName);
-    const auto startUtc = _readTime(pass, "startUTC");
-    const auto endUtc = _readTime(pass, "endUTC");
-    const auto maxUtc = _readTime(pass, "maxUTC");
+    const auto startUtc = readTime(pass, "startUTC");
+    const auto endUtc = readTime(pass, "endUTC");
+    const auto maxUtc = readTime(pass, "maxUTC");
     if (!startUtc || !endUtc || !maxUtc)
         return fallbackRecord(satelliteName);
     // Seconds beyond this cannot be an instant of the ISO texts and would overflow in ms.
@@ -345,9 +347,9 @@ PassRecord N2YOService::transformN2YOPass(const ordered_json& pass, const QStrin
 
     double startAz = 0.0, maxAz = 0.0, endAz = 0.0, maxEl = 0.0;
     qint64 duration = 0;
-    if (!_readReal(pass, "startAz", startAz) || !_readReal(pass, "maxAz", maxAz) ||
-        !_readReal(pass, "endAz", endAz) || !_readReal(pass, "maxEl", maxEl) ||
-        !_readTruncated(pass, "duration", duration))
+    if (!readReal(pass, "startAz", startAz) || !readReal(pass, "maxAz", maxAz) ||
+        !readReal(pass, "endAz", endAz) || !readReal(pass, "maxEl", maxEl) ||
+        !readTruncated(pass, "duration", duration))
         return fallbackRecord(satelliteName);
 
     const std::string name = satelliteName.toStdString();
@@ -363,17 +365,17 @@ PassRecord N2YOService::transformN2YOPass(const ordered_json& pass, const QStrin
     record["end_time"] = *end;
     record["los_time"] = *end;
     record["los"] = *end;
-    record["duration"] = _durationMap(duration);
-    record["pass_duration"] = _durationMap(duration);
-    record["length"] = _durationMap(duration);
+    record["duration"] = durationMap(duration);
+    record["pass_duration"] = durationMap(duration);
+    record["length"] = durationMap(duration);
     record["max_elevation"] = maxEl;
     record["elevation"] = maxEl;
     record["max_el"] = maxEl;
     record["peak_elevation"] = maxEl;
     ordered_json samples = ordered_json::array();
-    samples.push_back(_pair(startAz, 0.0));
-    samples.push_back(_pair(maxAz, maxEl));
-    samples.push_back(_pair(endAz, 0.0));
+    samples.push_back(pairOf(startAz, 0.0));
+    samples.push_back(pairOf(maxAz, maxEl));
+    samples.push_back(pairOf(endAz, 0.0));
     record["pass"] = ordered_json::object();
     record["pass"]["az_el_time"] = std::move(samples);
     return record;
@@ -436,7 +438,7 @@ void N2YOService::fetchRadioPasses(int days, double latitude, double longitude, 
     };
     if (m_closed) {
         QTimer::singleShot(0, target.data(), [fail] {
-            fail(_connectionError(
+            fail(connectionError(
                 QStringLiteral("Network connection error: the HTTP client is closed.")));
         });
         return;
@@ -473,7 +475,7 @@ void N2YOService::_send(const QUrl& url, const QString& apiKey, const QString& s
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::SameOriginRedirectPolicy);
-    _client->setProxy(_isLoopbackHost(url.host()) ? QNetworkProxy(QNetworkProxy::NoProxy)
+    _client->setProxy(isLoopbackHost(url.host()) ? QNetworkProxy(QNetworkProxy::NoProxy)
                                                   : QNetworkProxy(QNetworkProxy::DefaultProxy));
 
     QNetworkReply* reply = _client->get(request);
@@ -499,8 +501,8 @@ void N2YOService::_send(const QUrl& url, const QString& apiKey, const QString& s
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
             if (*timedOut) {
                 error = N2YOError(N2YOError::Kind::Timeout, kTimeoutMessage);
-            } else if (!_hasHttpAnswer(status, reply->error())) {
-                error = _connectionError(_connectionErrorText(reply->error()));
+            } else if (!hasHttpAnswer(status, reply->error())) {
+                error = connectionError(connectionErrorText(reply->error()));
             } else {
                 const int code = status.toInt();
                 if (code == 200) {
@@ -527,7 +529,7 @@ void N2YOService::_send(const QUrl& url, const QString& apiKey, const QString& s
                 error =
                     N2YOError(error->kind(),
                               kApiErrorPrefix +
-                                  _redact(error->message().mid(kApiErrorPrefix.size()), apiKey));
+                                  redact(error->message().mid(kApiErrorPrefix.size()), apiKey));
             if (target)
                 done(std::move(passes), std::move(error));
         });

@@ -112,7 +112,7 @@ private:
     void _getApiKey(std::function<void(std::optional<QString> key)> done);
     void _send(const QUrl& url, const QString& apiKey, const QString& satelliteName,
                QPointer<QObject> target, PassesCallback done);
-    void _dropInFlight();
+    void dropInFlight();
 
     QNetworkAccessManager* _client;
     QSet<QNetworkReply*> m_inFlight;

@@ -1,4 +1,5 @@
 #include "app/settings/api_key_store.h"
+#include "app/log_categories.h"
 
 #include "app/settings/preference_keys.h"
 
@@ -12,8 +13,10 @@ namespace {
 std::optional<QString> legacyKey() {
     try {
         return Preferences::instance()->getString(PrefKeys::n2yoApiKey);
-    } catch (const PreferencesError&) {
-        return std::nullopt; // not a text: nothing that an earlier release could have stored
+    } catch (const PreferencesError& e) {
+        // Not a text: nothing that an earlier release could have stored.
+        qCWarning(lcSettings) << "An old key entry could not be read:" << e.what();
+        return std::nullopt;
     }
 }
 
@@ -22,8 +25,9 @@ std::optional<QString> legacyKey() {
 void dropLegacyKey() {
     try {
         Preferences::instance()->remove(PrefKeys::n2yoApiKey);
-    } catch (const PreferencesError&) {
+    } catch (const PreferencesError& e) {
         // The file could not be rewritten; the next read or write tries again.
+        qCWarning(lcSettings) << "The old key entry could not be removed:" << e.what();
     }
 }
 
@@ -51,13 +55,14 @@ void ApiKeyStore::read(QObject* context, ReadCallback done) {
                 return;
             }
             const QString key = *legacy;
-            CredentialStore::instance()->writeText(
-                PrefKeys::n2yoApiKey, key, context, [guard, done, key](QString writeError) {
-                    if (writeError.isEmpty())
-                        dropLegacyKey();
-                    // The key is usable either way; it stays in the preferences until moved.
-                    done(key, QString());
-                });
+            CredentialStore::instance()->writeText(PrefKeys::n2yoApiKey, key, context,
+                                                   [guard, done, key](QString writeError) {
+                                                       if (writeError.isEmpty())
+                                                           dropLegacyKey();
+                                                       // The key is usable either way; it stays in
+                                                       // the preferences until moved.
+                                                       done(key, QString());
+                                                   });
         });
 }
 

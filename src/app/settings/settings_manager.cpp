@@ -1,7 +1,8 @@
 #include "app/settings/settings_manager.h"
 
-#include "app/settings/preference_keys.h"
 #include "app/catalogue/satellite_defaults.h"
+#include "app/settings/preference_keys.h"
+#include "app/settings/settings_values.h"
 
 #include "platform/preferences.h"
 
@@ -18,8 +19,8 @@ void SettingsManager::_initPrefs() {
 bool SettingsManager::getSatelliteEnabled(const QString& name) {
     _initPrefs();
     if (!_prefs)
-        return true;
-    return _prefs->getBool(PrefKeys::satPrefix + name).value_or(true);
+        return SettingsDefaults::satelliteEnabled;
+    return _prefs->getBool(PrefKeys::satPrefix + name).value_or(SettingsDefaults::satelliteEnabled);
 }
 
 QStringList SettingsManager::getEnabledSatellites() {

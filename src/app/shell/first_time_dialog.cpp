@@ -1,7 +1,11 @@
 #include "app/shell/first_time_dialog.h"
+#include "app/log_categories.h"
 
-#include "app/theme/globaldata.h"
 #include "app/settings/preference_keys.h"
+#include "app/theme/background.h"
+#include "app/theme/style_sheets.h"
+#include "app/theme/theme_colors.h"
+#include "app/widgets/section_panel.h"
 
 #include "platform/navigator.h"
 #include "platform/preferences.h"
@@ -23,10 +27,6 @@
 
 namespace {
 
-QColor textColor() {
-    return isDarkMode ? QColor(0xFFF0F8FF) : QColor(Qt::black);
-}
-
 void setColor(QWidget* w, QPalette::ColorRole role, const QColor& c) {
     QPalette p = w->palette();
     p.setColor(role, c);
@@ -42,30 +42,6 @@ QLabel* makeLabel(const QString& text, int pixelSize, bool bold) {
     l->setFont(f);
     return l;
 }
-
-// A panel whose fill is chosen at paint time, so a scheme change needs only an update().
-class TintedPanel : public QFrame {
-public:
-    explicit TintedPanel(std::function<QColor()> fill, std::function<QColor()> border = nullptr)
-        : m_fill(std::move(fill)), m_border(std::move(border)) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        p.fillPath(path, m_fill());
-        if (m_border) {
-            p.setPen(QPen(m_border(), 1));
-            p.drawPath(path);
-        }
-    }
-
-private:
-    std::function<QColor()> m_fill;
-    std::function<QColor()> m_border;
-};
 
 } // namespace
 
@@ -121,7 +97,7 @@ FirstTimeDialog::FirstTimeDialog(QWidget* parent) : QDialog(parent) {
     m_texts << setupTitle;
     col->addWidget(setupTitle);
 
-    auto* steps = new TintedPanel([] { return ThemeColors::inputBackgroundColor(); });
+    auto* steps = new SectionPanel(&ThemeColors::inputBackgroundColor, {}, 10);
     m_inputPanels << steps;
     auto* stepsCol = new QVBoxLayout(steps);
     stepsCol->setContentsMargins(12, 12, 12, 12);
@@ -154,8 +130,8 @@ FirstTimeDialog::FirstTimeDialog(QWidget* parent) : QDialog(parent) {
     m_texts << batteryTitle;
     col->addWidget(batteryTitle);
 
-    auto* red = new TintedPanel([] { return QColor(244, 67, 54, 38); },
-                                [] { return QColor(244, 67, 54, 110); });
+    auto* red = new SectionPanel([] { return QColor(244, 67, 54, 38); },
+                                 [] { return QColor(244, 67, 54, 110); }, 10);
     auto* redCol = new QVBoxLayout(red);
     redCol->setContentsMargins(12, 12, 12, 12);
     auto* bg = makeLabel("⚠️ For background notifications:", 14, true);
@@ -164,7 +140,7 @@ FirstTimeDialog::FirstTimeDialog(QWidget* parent) : QDialog(parent) {
     redCol->addWidget(_buildStepItem("1. Settings → Apps → Skelvor → Battery", QString()));
     redCol->addWidget(_buildStepItem("2. Select 'Unrestricted' or 'Don't optimize'", QString()));
     {
-        auto* orange = new TintedPanel([] { return QColor(255, 152, 0, 46); });
+        auto* orange = new SectionPanel([] { return QColor(255, 152, 0, 46); }, {}, 10);
         auto* row = new QHBoxLayout(orange);
         row->setContentsMargins(8, 6, 8, 6);
         auto* warn = new QLabel;
@@ -182,16 +158,15 @@ FirstTimeDialog::FirstTimeDialog(QWidget* parent) : QDialog(parent) {
     m_button->setMinimumHeight(44);
     m_button->setAccessibleName("Got It! Let's go Skelvor");
     m_button->setCursor(Qt::PointingHandCursor);
-    m_button->setStyleSheet("QPushButton { background: #2196F3; color: white; border: none;"
-                            " border-radius: 8px; font-weight: bold; font-size: 15px; }");
+    m_button->setStyleSheet(StyleSheets::welcomeButton());
     connect(m_button, &QPushButton::clicked, this, &FirstTimeDialog::onGotIt);
     col->addWidget(m_button);
     col->addStretch(1);
 
     // Tall enough for the whole content, button included, where the window leaves room; the
     // content scrolls only when it must.
-    const int contentWidth = width() - outer->contentsMargins().left() -
-                             outer->contentsMargins().right();
+    const int contentWidth =
+        width() - outer->contentsMargins().left() - outer->contentsMargins().right();
     int wanted = col->hasHeightForWidth() ? col->totalHeightForWidth(contentWidth)
                                           : col->totalSizeHint().height();
     wanted += outer->contentsMargins().top() + outer->contentsMargins().bottom() + 2;
@@ -243,21 +218,9 @@ QWidget* FirstTimeDialog::_buildStepItem(const QString& title, const QString& de
 }
 
 void FirstTimeDialog::rebuild() {
-    // The toolkit's own scroll bar is drawn for the light scheme only.
-    const QColor handle = isDarkMode ? QColor(150, 180, 210, 115) : QColor(13, 71, 161, 90);
-    m_scroll->verticalScrollBar()->setStyleSheet(
-        QString("QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }"
-                " QScrollBar::handle:vertical { background: rgba(%1,%2,%3,%4);"
-                " border-radius: 3px; min-height: 40px; }"
-                " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical {"
-                " background: transparent; }")
-            .arg(handle.red())
-            .arg(handle.green())
-            .arg(handle.blue())
-            .arg(handle.alphaF(), 0, 'f', 3));
+    m_scroll->verticalScrollBar()->setStyleSheet(StyleSheets::scrollBar());
     for (auto* l : std::as_const(m_texts))
-        setColor(l, QPalette::WindowText, textColor());
+        setColor(l, QPalette::WindowText, ThemeColors::textColor());
     if (m_link) {
         const QColor linkColor =
             isDarkMode ? QColor::fromRgba(MaterialColors::lightBlue) : QColor(0xFF406DFF);
@@ -312,9 +275,10 @@ void FirstTimeDialog::_launchURL() {
 void FirstTimeDialog::onGotIt() {
     try {
         setNotFirstTime();
-    } catch (const PreferencesError&) {
+    } catch (const PreferencesError& e) {
         // A dialog that only this button closes must not trap the user when the store fails;
         // the flag stays true, so the dialog comes back at the next start.
+        qCWarning(lcShell) << "The first start could not be marked as done:" << e.what();
     }
     m_closingByButton = true;
     accept();

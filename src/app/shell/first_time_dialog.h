@@ -41,8 +41,8 @@ private:
 
     QPushButton* m_button = nullptr;
     QLabel* m_link = nullptr;
-    QList<QLabel*> m_texts;       // drawn near-white in the dark scheme, black in the light
-    QList<QFrame*> m_inputPanels; // ThemeColors.inputBackgroundColor
+    QList<QLabel*> m_texts;        // drawn near-white in the dark scheme, black in the light
+    QList<QWidget*> m_inputPanels; // ThemeColors.inputBackgroundColor
     QScrollArea* m_scroll = nullptr;
     bool m_closingByButton = false;
 };

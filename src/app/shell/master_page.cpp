@@ -1,11 +1,15 @@
 #include "app/shell/master_page.h"
+#include "app/theme/icon_cache.h"
 
 #include "app/help/about_page.h"
-#include "app/widgets/api_hit_counter_bar.h"
-#include "app/theme/globaldata.h"
-#include "app/shell/placeholder_page.h"
 #include "app/settings/settings_page.h"
+#include "app/shell/placeholder_page.h"
+#include "app/shell/tab_glyphs.h"
+#include "app/theme/background.h"
+#include "app/theme/font_constants.h"
+#include "app/theme/theme_colors.h"
 #include "app/theme/theme_notifier.h"
+#include "app/widgets/api_hit_counter_bar.h"
 
 #include "platform/rebuild_notifier.h"
 
@@ -26,9 +30,11 @@ struct TabInfo {
     const char* arabic;
 };
 
+// "Many Sats " ends in a blank because that is the label as the system gives it; only the
+// accessible name is trimmed, so a screen reader does not announce the blank.
 const TabInfo kTabs[MasterPage::kTabCount] = {
-    {"Map", "خريطة"},          {"One Sat", "محطة واحدة"},  {"Many Sats ", "عدة محطات"},
-    {"New QSO", "جديد QSO"},   {"My Settings", "اعداداتي"}, {"About", "عن التطبيق"},
+    {"Map", "خريطة"},        {"One Sat", "محطة واحدة"},   {"Many Sats ", "عدة محطات"},
+    {"New QSO", "جديد QSO"}, {"My Settings", "اعداداتي"}, {"About", "عن التطبيق"},
 };
 
 // A bar that paints its colour at paint time, so a scheme change needs only a repaint.
@@ -47,92 +53,11 @@ private:
     QColor (*m_colour)();
 };
 
-// The white glyphs of the six tabs: globe, satellite, outlined satellite, message, gear, info.
-void drawGlyph(QPainter& p, int index, const QRectF& box) {
-    const QPointF c = box.center();
-    const qreal r = box.width() / 2;
-    QPen pen(Qt::white, qMax(1.5, r * 0.16), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    switch (index) {
-    case 0: {
-        p.drawEllipse(c, r, r);
-        p.drawEllipse(c, r * 0.45, r);
-        p.drawLine(QPointF(c.x() - r, c.y()), QPointF(c.x() + r, c.y()));
-        break;
-    }
-    case 1:
-    case 2: {
-        const bool filled = index == 1;
-        p.save();
-        p.translate(c);
-        p.rotate(-45);
-        const QRectF body(-r * 0.28, -r * 0.28, r * 0.56, r * 0.56);
-        const QRectF left(-r * 1.05, -r * 0.42, r * 0.6, r * 0.84);
-        const QRectF right(r * 0.45, -r * 0.42, r * 0.6, r * 0.84);
-        p.drawLine(QPointF(-r * 0.45, 0), QPointF(r * 0.45, 0));
-        if (filled) {
-            p.setBrush(Qt::white);
-            p.drawRect(body);
-            p.drawRect(left);
-            p.drawRect(right);
-        } else {
-            p.drawRect(body);
-            p.drawRect(left);
-            p.drawRect(right);
-        }
-        p.restore();
-        break;
-    }
-    case 3: {
-        QPainterPath bubble;
-        bubble.addRoundedRect(QRectF(c.x() - r, c.y() - r * 0.8, 2 * r, r * 1.3), r * 0.3,
-                              r * 0.3);
-        QPolygonF tail;
-        tail << QPointF(c.x() - r * 0.5, c.y() + r * 0.5) << QPointF(c.x() - r * 0.7, c.y() + r)
-             << QPointF(c.x() - r * 0.05, c.y() + r * 0.5);
-        bubble.addPolygon(tail);
-        p.setBrush(Qt::white);
-        p.setPen(Qt::NoPen);
-        p.drawPath(bubble.simplified());
-        break;
-    }
-    case 4: {
-        // The hole is cut out of the shape, so the circle's colour shows through it (clearing
-        // the pixels would punch through to whatever the window's backing store holds).
-        QPainterPath gear;
-        for (int i = 0; i < 8; ++i) {
-            QTransform turn;
-            turn.translate(c.x(), c.y());
-            turn.rotate(45.0 * i);
-            QPainterPath tooth;
-            tooth.addRect(QRectF(-r * 0.16, -r, r * 0.32, r * 0.5));
-            gear = gear.united(turn.map(tooth));
-        }
-        QPainterPath body;
-        body.addEllipse(c, r * 0.7, r * 0.7);
-        QPainterPath hole;
-        hole.addEllipse(c, r * 0.28, r * 0.28);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::white);
-        p.drawPath(gear.united(body).subtracted(hole));
-        break;
-    }
-    default: {
-        p.drawEllipse(c, r, r);
-        p.setBrush(Qt::white);
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QPointF(c.x(), c.y() - r * 0.45), r * 0.13, r * 0.13);
-        p.drawRoundedRect(QRectF(c.x() - r * 0.11, c.y() - r * 0.15, r * 0.22, r * 0.7), 1, 1);
-        break;
-    }
-    }
-}
-
-QIcon makeFlagIcon(bool english, qreal dpr) {
-    // The flag of the language a press switches to, in a circle of radius 16 with a 1-px ring.
-    const QString asset = english ? ":/assets/arb.png" : ":/assets/eng.png";
-    const QColor ring = english ? QColor(0xFF762508) : QColor(0xFF522311);
+QIcon flagIcon(qreal dpr) {
+    // The flag of the language a press switches to, in a circle of radius 16 with a 1-px ring,
+    // drawn for the pixel ratio of the screen the button is on.
+    const QString asset = isEnglish ? ":/assets/arb.png" : ":/assets/eng.png";
+    const QColor ring = isEnglish ? QColor(0xFF762508) : QColor(0xFF522311);
     QPixmap pm(QSize(32, 32) * dpr);
     pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::transparent);
@@ -149,14 +74,6 @@ QIcon makeFlagIcon(bool english, qreal dpr) {
     return QIcon(pm);
 }
 
-// One icon per language for the life of the process: a new QIcon at every rebuild leaves a new
-// scaled copy in QPixmapCache each time, under a key that is never asked for again.
-const QIcon& flagIcon() {
-    static const QIcon english = makeFlagIcon(true, 2.0);
-    static const QIcon arabic = makeFlagIcon(false, 2.0);
-    return isEnglish ? english : arabic;
-}
-
 } // namespace
 
 BottomNavItem::BottomNavItem(int index, QWidget* parent) : QAbstractButton(parent), m_index(index) {
@@ -171,7 +88,9 @@ void BottomNavItem::setSelected(bool selected) {
     update();
 }
 
-QSize BottomNavItem::sizeHint() const { return QSize(90, 64); }
+QSize BottomNavItem::sizeHint() const {
+    return QSize(90, 64);
+}
 
 void BottomNavItem::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -185,7 +104,7 @@ void BottomNavItem::paintEvent(QPaintEvent*) {
     p.setBrush(circle);
     p.drawEllipse(centre, radius, radius);
     const qreal g = radius * 0.62;
-    drawGlyph(p, m_index, QRectF(centre.x() - g, centre.y() - g, 2 * g, 2 * g));
+    TabGlyphs::draw(p, m_index, QRectF(centre.x() - g, centre.y() - g, 2 * g, 2 * g));
     QFont f = font();
     f.setPixelSize(m_selected ? 13 : 12);
     f.setBold(m_selected);
@@ -234,7 +153,7 @@ MasterPage::MasterPage(QWidget* parent) : QWidget(parent) {
     top->addWidget(right);
     column->addWidget(m_topBar);
 
-    // Body: every page is created now and kept until exit; the stack shows one.
+    // Body: the stack shows one page; every page, once built, is kept until exit.
     auto* body = new Background(nullptr, this);
     m_stack = new QStackedWidget(body);
     body->setChild(m_stack);
@@ -279,16 +198,17 @@ QString MasterPage::tabLabel(int index) {
 
 QWidget* MasterPage::_buildPage(int index) {
     switch (index) {
-    case 0:
+    case Map:
         return new PlaceholderPage("GridLocatorPage", "Map");
-    case 2:
+    case ManySats:
         return new PlaceholderPage("PrepareFieldTripPage", "Many Sats");
-    case 3:
+    case NewQso:
         return new PlaceholderPage("HomePage2", "New QSO");
-    case 4:
+    case MySettings:
         return new SettingsPage;
-    case 5:
+    case About:
         return new AboutPage;
+    case OneSat:
     default:
         return new PlaceholderPage("HomePage", "One Sat");
     }
@@ -300,13 +220,15 @@ QWidget* MasterPage::ensurePage(int index) {
     if (!m_pages[index]) {
         m_pages[index] = _buildPage(index);
         m_slots[index]->layout()->addWidget(m_pages[index]);
-        if (index == 0)
+        if (index == Map)
             applyMapVisibility();
     }
     return m_pages[index];
 }
 
-QWidget* MasterPage::page(int index) { return ensurePage(index); }
+QWidget* MasterPage::page(int index) {
+    return ensurePage(index);
+}
 
 void MasterPage::buildRemainingPages() {
     for (int i = 0; i < kTabCount; ++i)
@@ -345,13 +267,13 @@ void MasterPage::selectTab(int index) {
 }
 
 void MasterPage::applyMapVisibility() {
-    if (auto* map = dynamic_cast<TabVisibilityListener*>(m_pages[0]))
-        map->setIsVisible(_currentIndex == 0);
+    if (auto* map = dynamic_cast<TabVisibilityListener*>(m_pages[Map]))
+        map->setIsVisible(_currentIndex == Map);
 }
 
 void MasterPage::_onThemeChanged() {
-    // The status-bar style has no counterpart on a desktop window; the rebuild is what shows.
-    rebuild();
+    // The root answers the same notification with a forced rebuild of the whole window, which
+    // rebuilds this page with every other one; rebuilding here as well would build it twice.
 }
 
 void MasterPage::onLanguagePressed() {
@@ -363,9 +285,10 @@ void MasterPage::rebuild() {
     m_title->setText(isEnglish ? QStringLiteral("Skelvor") : QStringLiteral("سكلفور"));
     m_title->setAccessibleName(m_title->text());
     FontConstants::rez_GlobalFontStyle().withSize(21).withWeight(QFont::Bold).applyTo(m_title);
-    const QIcon& flag = flagIcon();
-    if (m_flag->icon().cacheKey() != flag.cacheKey())
-        m_flag->setIcon(flag);
+    const qreal ratio = m_flag->devicePixelRatioF();
+    IconCache::setIcon(m_flag,
+                       IconCache::icon(QStringLiteral("flag/%1/%2").arg(isEnglish).arg(ratio),
+                                       [ratio] { return flagIcon(ratio); }));
     m_flag->setAccessibleName(isEnglish ? "Switch to Arabic" : "Switch to English");
     m_flag->setToolTip(m_flag->accessibleName());
     for (int i = 0; i < m_items.size(); ++i) {

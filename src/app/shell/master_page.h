@@ -30,6 +30,8 @@ private:
 class MasterPage : public QWidget {
     Q_OBJECT
 public:
+    // The tabs, by their place in the stack and in the bottom bar.
+    enum Tab : int { Map = 0, OneSat, ManySats, NewQso, MySettings, About };
     static constexpr int kTabCount = 6;
 
     explicit MasterPage(QWidget* parent = nullptr);
@@ -67,7 +69,7 @@ private:
     QWidget* ensurePage(int index);
     void buildRemainingPages();
 
-    int _currentIndex = 0;
+    int _currentIndex = Map;
     QWidget* m_topBar = nullptr;
     QWidget* m_usageSlot = nullptr;
     QLabel* m_title = nullptr;

@@ -1,9 +1,11 @@
 #include "app/shell/my_app.h"
+#include "app/log_categories.h"
 
-#include "app/shell/login_controller.h"
 #include "app/shell/first_time_dialog.h"
-#include "app/theme/globaldata.h"
+#include "app/shell/login_controller.h"
 #include "app/shell/master_page.h"
+#include "app/theme/background.h"
+#include "app/theme/global_flags.h"
 #include "app/theme/theme_notifier.h"
 
 #include "platform/dependency_container.h"
@@ -36,8 +38,10 @@ void HomeWrapper::checkFirstTime() {
     bool first = false;
     try {
         first = FirstTimeDialog::isFirstTime();
-    } catch (const PreferencesError&) {
-        return; // an unreadable flag ends the check quietly
+    } catch (const PreferencesError& e) {
+        // An unreadable flag ends the check without a dialog.
+        qCWarning(lcShell) << "The first-start flag could not be read:" << e.what();
+        return;
     }
     if (!first)
         return;
@@ -77,8 +81,7 @@ void MyApp::rebuild() {
 
 void MyApp::_onThemeChanged() {
     // The scheme may have changed (a settings save or reset): every page and open dialog takes
-    // the colours of isDarkMode again, not only the root. The system status-bar style has no
-    // counterpart on a desktop window.
+    // the colours of isDarkMode again, not only the root.
     RebuildNotifier::instance()->forceRebuildWindow();
 }
 

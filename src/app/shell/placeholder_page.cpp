@@ -1,10 +1,12 @@
 #include "app/shell/placeholder_page.h"
 
-#include "app/theme/globaldata.h"
+#include "app/theme/font_constants.h"
+#include "app/theme/theme_colors.h"
 
 #include "platform/rebuild_notifier.h"
 
 #include <QLabel>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 PlaceholderPage::PlaceholderPage(const QString& className, const QString& title, QWidget* parent)
@@ -23,6 +25,24 @@ void PlaceholderPage::rebuild() {
     m_label->setText(QString("%1\n\nThis page is not available in this build yet.").arg(m_title));
     FontConstants::rez_GlobalFontStyle()
         .withSize(16)
-        .withColor(isDarkMode ? QColor(0xFFF0F8FF) : QColor(Qt::black))
+        .withColor(ThemeColors::textColor())
         .applyTo(m_label);
+}
+
+PushedPlaceholderPage::PushedPlaceholderPage(const QString& routeName, const QString& className,
+                                             const QString& title, QWidget* parent)
+    : QWidget(parent), m_title(title) {
+    setObjectName(routeName);
+    // No usage bar: the page it stands in for brings its own.
+    m_frame = SecondaryPageFrame::build(this, {0});
+    m_frame.body->addWidget(new PlaceholderPage(className, title));
+    m_frame.body->setCurrentIndex(1);
+    connect(RebuildNotifier::instance(), &RebuildNotifier::pagesRebuild, this,
+            &PushedPlaceholderPage::rebuild);
+    rebuild();
+}
+
+void PushedPlaceholderPage::rebuild() {
+    m_frame.applyTheme(m_title);
+    update();
 }

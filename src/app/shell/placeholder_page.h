@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/secondary_page_frame.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -26,4 +28,18 @@ private:
     QString m_title;
     QLabel* m_label;
     bool m_isVisible = false;
+};
+
+// A placeholder pushed over the main page in the frame of every pushed page (top bar with the
+// back button), standing in for a page that is not part of this build yet.
+class PushedPlaceholderPage : public QWidget {
+    Q_OBJECT
+public:
+    PushedPlaceholderPage(const QString& routeName, const QString& className, const QString& title,
+                          QWidget* parent = nullptr);
+    void rebuild();
+
+private:
+    QString m_title;
+    SecondaryPageFrame m_frame;
 };

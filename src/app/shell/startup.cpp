@@ -1,10 +1,10 @@
 #include "app/shell/startup.h"
 
-#include "app/theme/app_theme.h"
-#include "app/theme/globaldata.h"
-#include "app/shell/my_app.h"
 #include "app/alerts/notification_service.h"
 #include "app/settings/preference_keys.h"
+#include "app/shell/my_app.h"
+#include "app/theme/app_theme.h"
+#include "app/theme/global_flags.h"
 
 #include "platform/preferences.h"
 #include "platform/single_instance.h"

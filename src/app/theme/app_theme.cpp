@@ -1,6 +1,7 @@
 #include "app/theme/app_theme.h"
 
-#include "app/theme/globaldata.h"
+#include "app/theme/font_constants.h"
+#include "app/theme/theme_colors.h"
 
 #include <QApplication>
 #include <QPalette>

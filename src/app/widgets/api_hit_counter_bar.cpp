@@ -1,4 +1,5 @@
 #include "app/widgets/api_hit_counter_bar.h"
+#include "app/log_categories.h"
 
 #include "app/n2yo/api_hit_counter.h"
 
@@ -34,8 +35,9 @@ void ApiHitCounterBar::_loadInitialPercentage() {
     double value = 0.0;
     try {
         value = ApiHitCounter::getHitPercentage();
-    } catch (const PreferencesError&) {
+    } catch (const PreferencesError& e) {
         // An unreadable count leaves the bar where the counter last put it.
+        qCWarning(lcN2yo) << "The usage count could not be read:" << e.what();
         return;
     }
     ApiHitCounter::percentageNotifier().setValue(value);

@@ -1,5 +1,5 @@
 #include "app/help/about_page.h"
-#include "app/theme/globaldata.h"
+#include "app/theme/global_flags.h"
 #include "app/help/support_page.h"
 #include "app/help/user_manual_page.h"
 #include "platform/navigator.h"

@@ -1,4 +1,5 @@
-#include "app/theme/globaldata.h"
+#include "app/theme/global_flags.h"
+#include "app/theme/background.h"
 #include "app/settings/preference_keys.h"
 #include "app/help/support_page.h"
 #include "platform/clock.h"

@@ -1,4 +1,4 @@
-#include "app/theme/globaldata.h"
+#include "app/theme/global_flags.h"
 #include "app/help/user_manual_page.h"
 #include "platform/app_paths.h"
 #include "platform/navigator.h"

@@ -2,7 +2,7 @@
 #include "support/temp_store.h"
 #include "support/test_main.h"
 
-#include "app/theme/globaldata.h"
+#include "app/theme/global_flags.h"
 #include "app/settings/grid_hunters_notifier.h"
 #include "app/settings/location_settings_notifier.h"
 #include "app/shell/master_page.h"

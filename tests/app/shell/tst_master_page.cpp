@@ -4,7 +4,7 @@
 
 #include "app/shell/first_time_dialog.h"
 #include "app/shell/startup.h"
-#include "app/theme/globaldata.h"
+#include "app/theme/global_flags.h"
 #include "app/shell/master_page.h"
 #include "app/shell/my_app.h"
 #include "app/shell/placeholder_page.h"

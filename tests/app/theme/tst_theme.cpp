@@ -1,6 +1,8 @@
 #include "support/test_main.h"
 
-#include "app/theme/globaldata.h"
+#include "app/theme/theme_colors.h"
+#include "app/theme/font_constants.h"
+#include "app/theme/background.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -63,7 +65,7 @@ struct DarkModeGuard {
 
 } // namespace
 
-class tst_GlobalData : public QObject {
+class tst_Theme : public QObject {
     Q_OBJECT
 private slots:
     void flagsAtStart();
@@ -77,13 +79,13 @@ private slots:
     void fontFamilyIsTheBundledFont();
 };
 
-void tst_GlobalData::flagsAtStart() {
+void tst_Theme::flagsAtStart() {
     // Nothing in this program has touched them yet: the values every start begins with.
     QCOMPARE(isDarkMode, false);
     QCOMPARE(isEnglish, true);
 }
 
-void tst_GlobalData::colourFollowsTheSchemeAtEachRead_data() {
+void tst_Theme::colourFollowsTheSchemeAtEachRead_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QColor>("dark");
     QTest::addColumn<QColor>("light");
@@ -105,7 +107,7 @@ void tst_GlobalData::colourFollowsTheSchemeAtEachRead_data() {
         << "checkboxSideColor" << argb(0xFF96B4D2) << argb(0xFF616161);
 }
 
-void tst_GlobalData::colourFollowsTheSchemeAtEachRead() {
+void tst_Theme::colourFollowsTheSchemeAtEachRead() {
     QFETCH(QString, name);
     QFETCH(QColor, dark);
     QFETCH(QColor, light);
@@ -121,7 +123,7 @@ void tst_GlobalData::colourFollowsTheSchemeAtEachRead() {
     QCOMPARE(get(), dark);
 }
 
-void tst_GlobalData::dialogGradient() {
+void tst_Theme::dialogGradient() {
     DarkModeGuard guard;
     isDarkMode = true;
     QCOMPARE(ThemeColors::dialogGradient(), (QList<QColor>{argb(0xFF193250), argb(0xFF23415F)}));
@@ -129,7 +131,7 @@ void tst_GlobalData::dialogGradient() {
     QCOMPARE(ThemeColors::dialogGradient(), (QList<QColor>{argb(0xFF2196F3), argb(0xFFC4F1ED)}));
 }
 
-void tst_GlobalData::backgroundPaintsTheSchemesGradient_data() {
+void tst_Theme::backgroundPaintsTheSchemesGradient_data() {
     QTest::addColumn<bool>("dark");
     QTest::addColumn<QColor>("topLeft");
     QTest::addColumn<QColor>("bottomRight");
@@ -137,7 +139,7 @@ void tst_GlobalData::backgroundPaintsTheSchemesGradient_data() {
     QTest::newRow("light") << false << argb(0xFF2196F3) << argb(0xFFC4F1ED);
 }
 
-void tst_GlobalData::backgroundPaintsTheSchemesGradient() {
+void tst_Theme::backgroundPaintsTheSchemesGradient() {
     QFETCH(bool, dark);
     QFETCH(QColor, topLeft);
     QFETCH(QColor, bottomRight);
@@ -162,7 +164,7 @@ void tst_GlobalData::backgroundPaintsTheSchemesGradient() {
     QVERIFY(!near(first.pixelColor(0, 0), topLeft));
 }
 
-void tst_GlobalData::backgroundHoldsItsChild() {
+void tst_Theme::backgroundHoldsItsChild() {
     auto* label = new QLabel("child");
     Background background(label);
     QCOMPARE(background.child(), label);
@@ -174,7 +176,7 @@ void tst_GlobalData::backgroundHoldsItsChild() {
     QCOMPARE(label->geometry(), background.rect());
 }
 
-void tst_GlobalData::sharedTextStyle() {
+void tst_Theme::sharedTextStyle() {
     const TextStyle& style = FontConstants::rez_GlobalFontStyle();
     QCOMPARE(&style, &FontConstants::rez_GlobalFontStyle());
     QCOMPARE(style.color, QColor(Qt::white));
@@ -193,7 +195,7 @@ void tst_GlobalData::sharedTextStyle() {
     QCOMPARE(style.color, QColor(Qt::white));
 }
 
-void tst_GlobalData::fontFamilyIsTheBundledFont() {
+void tst_Theme::fontFamilyIsTheBundledFont() {
     // The bundled font file is in the resources and is a real font.
     QFile file(":/assets/fonts/DejaVuSans-Bold.ttf");
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -223,5 +225,5 @@ void tst_GlobalData::fontFamilyIsTheBundledFont() {
     QCOMPARE(used.fontTable("head"), raw.fontTable("head"));
 }
 
-SKELVOR_TEST_MAIN(tst_GlobalData)
-#include "tst_globaldata.moc"
+SKELVOR_TEST_MAIN(tst_Theme)
+#include "tst_theme.moc"

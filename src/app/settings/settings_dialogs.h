@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+// The settings page's dialogs: a frame on the dialog gradient that closes when the user clicks
+// outside it, as a tap outside a dialog does. It follows the scheme while it is open.
+class SettingsDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit SettingsDialog(QWidget* parent);
+
+    QVBoxLayout* body() const { return m_body; }
+    // Texts that take the scheme's text colour.
+    void addText(QLabel* label) { m_texts << label; }
+
+public slots:
+    virtual void rebuild();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
+
+private:
+    QVBoxLayout* m_body;
+    QList<QPointer<QLabel>> m_texts;
+};
+
+// One information dialog: a title row, rows of an icon and a text, and "Got it".
+class InfoDialog : public SettingsDialog {
+    Q_OBJECT
+public:
+    enum class Icon { Info, Check, Grid, Location, Key, Link, Speed, Bar, Clock, Angle, Tools };
+    struct Row {
+        Icon icon;
+        QString text;
+    };
+
+    InfoDialog(QWidget* parent, Icon titleIcon, const QString& title, const QList<Row>& rows);
+
+    QString title() const { return m_title; }
+    QStringList rowTexts() const;
+    QPushButton* gotItButton() const { return m_gotIt; }
+
+    void rebuild() override;
+
+    // The settings page's four information dialogs.
+    static InfoDialog* gridLocationFormat(QWidget* parent);
+    static InfoDialog* apiKeyInformation(QWidget* parent);
+    static InfoDialog* minPassAngle(QWidget* parent);
+    static InfoDialog* alertTiming(QWidget* parent);
+
+    // One of the line icons, `size` pixels square, drawn for a screen of pixel ratio `dpr`.
+    static QPixmap iconPixmap(Icon icon, int size, const QColor& colour, qreal dpr);
+
+private:
+    QString m_title;
+    QList<std::pair<Icon, QPointer<QLabel>>> m_icons;
+    QList<QPointer<QLabel>> m_rows;
+    QPushButton* m_gotIt;
+};
+
+// "Reset Settings": a divider, the question, "Cancel" and "Confirm". What the answers do is the
+// page's.
+class ResetConfirmDialog : public SettingsDialog {
+    Q_OBJECT
+public:
+    explicit ResetConfirmDialog(QWidget* parent);
+    QPushButton* cancelButton() const { return m_cancel; }
+    QPushButton* confirmButton() const { return m_confirm; }
+
+private:
+    QPushButton* m_cancel;
+    QPushButton* m_confirm;
+};
