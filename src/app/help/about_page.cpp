@@ -1,4 +1,5 @@
 #include "app/help/about_page.h"
+#include "app/theme/icon_cache.h"
 
 #include "app/help/support_page.h"
 #include "app/help/user_manual_page.h"
@@ -217,7 +218,13 @@ void AboutPage::rebuild() {
         .withWeight(QFont::Normal)
         .withColor(ThemeColors::textColor())
         .applyTo(m_version);
-    m_icon->setPixmap(circleIcon(devicePixelRatioF()));
+    // Decoding and scaling the icon at every rebuild cost more than the rest of the rebuild.
+    const qreal ratio = devicePixelRatioF();
+    IconCache::setPixmap(m_icon, IconCache::pixmap(QStringLiteral("about/%1/%2/%3")
+                                                       .arg(isDarkMode)
+                                                       .arg(ThemeColors::dialogBorderColor().rgba())
+                                                       .arg(ratio),
+                                                   [ratio] { return circleIcon(ratio); }));
 
     const QString linkStyle = StyleSheets::linkButton(linkColor());
     for (QPushButton* link : {m_manualLink, m_supportLink}) {

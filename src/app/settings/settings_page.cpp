@@ -1,4 +1,5 @@
 #include "app/settings/settings_page.h"
+#include "app/theme/icon_cache.h"
 
 #include "app/alerts/notification_service.h"
 #include "app/alerts/notification_settings_manager.h"
@@ -435,9 +436,16 @@ void SettingsPage::applyTheme() {
         frame->applyTheme();
     for (auto* l : {m_emailError, m_apiKeyError})
         textStyle(12, QFont::Normal, ThemeColors::errorTextColor()).applyTo(l);
-    for (auto* b : std::as_const(m_infoButtons))
-        b->setIcon(QIcon(InfoDialog::iconPixmap(
-            InfoDialog::Icon::Info, 24, ThemeColors::infoIconColor(), b->devicePixelRatioF())));
+    const QColor infoColour = ThemeColors::infoIconColor();
+    for (auto* b : std::as_const(m_infoButtons)) {
+        const qreal ratio = b->devicePixelRatioF();
+        IconCache::setIcon(
+            b, IconCache::icon(QStringLiteral("info/%1/%2").arg(infoColour.rgba()).arg(ratio),
+                               [infoColour, ratio] {
+                                   return QIcon(InfoDialog::iconPixmap(InfoDialog::Icon::Info, 24,
+                                                                       infoColour, ratio));
+                               }));
+    }
     m_angleRow->applyTheme();
     m_minutesRow->applyTheme();
     const QString outlined =

@@ -1,4 +1,5 @@
 #include "app/shell/master_page.h"
+#include "app/theme/icon_cache.h"
 
 #include "app/help/about_page.h"
 #include "app/settings/settings_page.h"
@@ -285,7 +286,10 @@ void MasterPage::rebuild() {
     m_title->setText(isEnglish ? QStringLiteral("Skelvor") : QStringLiteral("سكلفور"));
     m_title->setAccessibleName(m_title->text());
     FontConstants::rez_GlobalFontStyle().withSize(21).withWeight(QFont::Bold).applyTo(m_title);
-    m_flag->setIcon(flagIcon(m_flag->devicePixelRatioF()));
+    const qreal ratio = m_flag->devicePixelRatioF();
+    IconCache::setIcon(m_flag,
+                       IconCache::icon(QStringLiteral("flag/%1/%2").arg(isEnglish).arg(ratio),
+                                       [ratio] { return flagIcon(ratio); }));
     m_flag->setAccessibleName(isEnglish ? "Switch to Arabic" : "Switch to English");
     m_flag->setToolTip(m_flag->accessibleName());
     for (int i = 0; i < m_items.size(); ++i) {
