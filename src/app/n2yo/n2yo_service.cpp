@@ -264,10 +264,12 @@ bool N2YOService::isAllowedBaseUrl(const QString& baseUrl) {
     if (!url.isValid() || url.host().isEmpty() || url.hasQuery() || url.hasFragment() ||
         !url.userInfo().isEmpty())
         return false;
+    // The override exists for a local test server only: any other host, even over https,
+    // would receive every request and with it the API key in the path.
     const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    return scheme == QLatin1String("http") && _isLoopbackHost(url.host());
+    if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
+        return false;
+    return _isLoopbackHost(url.host());
 }
 
 QUrl N2YOService::buildRequestUrl(const QString& baseUrl, const QByteArray& path,
