@@ -9,9 +9,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QPointer>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcPreferences, "skelvor.preferences")
 
 // Every key sits behind this prefix in the file, so that a later format can live beside it.
 constexpr const char* kKeyPrefix = "skelvor.";
@@ -50,8 +53,17 @@ Preferences* Preferences::instance() {
     if (g_override)
         return g_override;
     static QPointer<Preferences> store;
-    if (!store)
-        store = new Preferences(AppPaths::appDataFolder() + "/preferences.json");
+    if (!store) {
+        const QString folder = AppPaths::appDataFolder();
+        if (folder.isEmpty()) {
+            // Never a file at the root of the file system: the values live in memory instead.
+            qCWarning(lcPreferences).noquote()
+                << "The application-data folder" << AppPaths::appDataFolderPath()
+                << "could not be created; settings are kept in memory until the application"
+                   " closes";
+        }
+        store = new Preferences(folder.isEmpty() ? QString() : folder + "/preferences.json");
+    }
     return store;
 }
 
@@ -68,6 +80,8 @@ Preferences::~Preferences() {
 }
 
 void Preferences::load() {
+    if (m_filePath.isEmpty())
+        return;
     QJsonDocument doc;
     const JsonFile::ReadResult file = JsonFile::read(m_filePath, [&doc](const QByteArray& bytes) {
         QJsonParseError err{};
@@ -75,6 +89,14 @@ void Preferences::load() {
         return err.error == QJsonParseError::NoError && doc.isObject();
     });
     m_setAsidePath = file.setAsidePath;
+    if (file.status == JsonFile::ReadResult::Status::SetAside) {
+        qCWarning(lcPreferences).noquote()
+            << "The preferences file could not be decoded and was set aside as"
+            << (file.setAsidePath.isEmpty() ? file.error : file.setAsidePath);
+    } else if (file.status == JsonFile::ReadResult::Status::Unreadable) {
+        qCWarning(lcPreferences).noquote()
+            << "The preferences file could not be read:" << file.error;
+    }
     if (file.status != JsonFile::ReadResult::Status::Loaded)
         return;
     const QJsonObject values = doc.object().value("values").toObject();
@@ -204,6 +226,8 @@ void Preferences::clear() {
 }
 
 void Preferences::persist() {
+    if (m_filePath.isEmpty())
+        return; // in memory only; the failure to make the folder was reported at the start
     QJsonObject values;
     for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it) {
         QJsonObject cell;
