@@ -315,6 +315,22 @@ QPixmap iconPixmap(InfoDialog::Icon icon, int size, const QColor& colour) {
     return pm;
 }
 
+// The sign of a round "-" or "+" button, drawn rather than typed: a font's hyphen is short and
+// sits below the middle of the circle.
+QIcon stepGlyph(const QString& sign, const QColor& colour) {
+    const qreal dpr = 2.0;
+    QPixmap pm(QSize(14, 14) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour, 2.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(2, 7), QPointF(12, 7));
+    if (sign == QLatin1String("+"))
+        p.drawLine(QPointF(7, 2), QPointF(7, 12));
+    return QIcon(pm);
+}
+
 QString buttonSheet(const QColor& fill, const QColor& text, int radius = 8) {
     QColor hover = fill.lighter(112);
     QColor disabledFill = isDarkMode ? QColor(0xFF2A3B4D) : QColor(0xFFBDBDBD);
@@ -631,6 +647,8 @@ std::optional<QString> SettingsPage::_validateApiKey(const QString& text) {
         return std::nullopt;
     if (value.size() < 10)
         return QStringLiteral("API key seems too short");
+    if (text.size() >= kApiKeyFieldLimit)
+        return QStringLiteral("API key is too long: it may have been cut off");
     if (!value.contains('-'))
         return QStringLiteral("API key format should contain dashes (-)");
     return std::nullopt;
@@ -698,6 +716,7 @@ SettingsPage::SettingsPage(QWidget* parent)
             makeInfoButton("Grid Location Format", &SettingsPage::_showGridLocationInfoDialog);
         m_apiInfo = makeInfoButton("API Key Information", &SettingsPage::_showApiInfoDialog);
         _apiKeyController->setEchoMode(QLineEdit::Password);
+        _apiKeyController->setMaxLength(kApiKeyFieldLimit);
         const QList<QWidget*> rows = {
             _buildTextFormField(_callsignController, "Callsign", "e.g. QX7ZRV",
                                 Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText, nullptr),
@@ -857,6 +876,8 @@ QToolButton* SettingsPage::makeRoundButton(const QString& text, const QString& a
     b->setAccessibleName(accessibleName);
     b->setToolTip(accessibleName);
     b->setFixedSize(30, 30);
+    b->setIconSize(QSize(14, 14));
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly); // the text stays for finding it, not shown
     b->setCursor(Qt::PointingHandCursor);
     m_roundButtons << b;
     return b;
@@ -1151,11 +1172,13 @@ void SettingsPage::applyTheme() {
     for (auto* b : std::as_const(m_infoButtons)) {
         b->setIcon(QIcon(iconPixmap(InfoDialog::Icon::Info, 24, ThemeColors::infoIconColor())));
     }
+    const QColor roundText = isDarkMode ? QColor(0xFF0A192F) : QColor(Qt::white);
     const QString round =
-        buttonSheet(accentColor(), isDarkMode ? QColor(0xFF0A192F) : Qt::white, 15)
-            .replace("padding: 8px 14px", "padding: 0px; font-size: 17px");
-    for (auto* b : std::as_const(m_roundButtons))
+        buttonSheet(accentColor(), roundText, 15).replace("padding: 8px 14px", "padding: 0px");
+    for (auto* b : std::as_const(m_roundButtons)) {
         b->setStyleSheet(round);
+        b->setIcon(stepGlyph(b->text(), roundText));
+    }
     const QString outlined =
         buttonSheet(isDarkMode ? QColor(0xFF1E3A5A) : QColor(255, 255, 255, 200),
                     isDarkMode ? QColor(0xFFE3F2FD) : QColor(0xFF0D47A1));

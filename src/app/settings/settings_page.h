@@ -127,6 +127,9 @@ public:
     // store has a shorter deadline of its own; this one also covers a store without one.
     static constexpr int kDefaultCredentialTimeoutMs = 20000;
     static void setCredentialTimeoutMs(int ms); // test seam; 0 or less restores the default
+    // The most the API key field holds (a text field's own limit). A pasted text longer than this
+    // is cut by the field, so a key that reaches it is refused rather than stored cut.
+    static constexpr int kApiKeyFieldLimit = 32767;
 
     explicit SettingsPage(QWidget* parent = nullptr);
     ~SettingsPage() override;
