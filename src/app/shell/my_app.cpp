@@ -39,12 +39,18 @@ void HomeWrapper::checkFirstTime() {
     try {
         first = FirstTimeDialog::isFirstTime();
     } catch (const PreferencesError&) {
+        emit firstTimeCheckDone();
         return; // an unreadable flag ends the check quietly
     }
-    if (!first)
+    if (!first) {
+        emit firstTimeCheckDone();
         return;
+    }
     // The timer belongs to the wrapper: once it is gone, the dialog is never shown.
-    QTimer::singleShot(kDialogDelayMs, this, [this] { m_dialog = FirstTimeDialog::show(this); });
+    QTimer::singleShot(kDialogDelayMs, this, [this] {
+        m_dialog = FirstTimeDialog::show(this);
+        connect(m_dialog, &QDialog::finished, this, &HomeWrapper::firstTimeCheckDone);
+    });
 }
 
 MyApp::MyApp(QWidget* parent) : QWidget(parent) {

@@ -21,6 +21,11 @@ public:
 
     static constexpr int kDialogDelayMs = 500;
 
+signals:
+    // The first-time check is over: no dialog was due, or the dialog has closed. Messages meant
+    // for the start wait for this, so that the dialog does not hide them.
+    void firstTimeCheckDone();
+
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -83,7 +83,9 @@ int Startup::main(int argc, char** argv) {
 
     MyApp root;
     QObject::connect(&instance, &SingleInstance::activationRequested, &root, &MyApp::bringToFront);
+    // Told once the first-time dialog (due after a set-aside file) no longer covers the window.
+    QObject::connect(root.homeWrapper(), &HomeWrapper::firstTimeCheckDone, &root,
+                     [&root] { showStorageNotice(&root); }, Qt::SingleShotConnection);
     root.show();
-    QTimer::singleShot(0, &root, [&root] { showStorageNotice(&root); });
     return app.exec();
 }

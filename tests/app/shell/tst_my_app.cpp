@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -62,6 +63,7 @@ private slots:
     void windowFitsItsScreen();
     void firstTimeDialogStaysInsideTheWindowWithItsButtonReachable();
     void bringToFrontRestoresAMinimisedWindow();
+    void firstTimeCheckEndsAtOnceWhenNoDialogIsDue();
 };
 
 void tst_MyApp::windowFitsItsScreen_data() {
@@ -106,10 +108,12 @@ void tst_MyApp::firstTimeDialogStaysInsideTheWindowWithItsButtonReachable() {
     QVERIFY(small);
     TempStore store; // a first start
     MyApp app;
+    QSignalSpy checkDone(app.homeWrapper(), &HomeWrapper::firstTimeCheckDone);
     app.fitToScreen(small);
     app.show();
     QVERIFY(QTest::qWaitForWindowExposed(&app));
     QTRY_VERIFY(app.homeWrapper()->firstTimeDialog());
+    QCOMPARE(checkDone.count(), 0); // start-up messages wait while the dialog covers the window
     FirstTimeDialog* dialog = app.homeWrapper()->firstTimeDialog();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
 
@@ -129,6 +133,19 @@ void tst_MyApp::firstTimeDialogStaysInsideTheWindowWithItsButtonReachable() {
     QVERIFY(dialog->rect().contains(QRect(button->mapTo(dialog, QPoint()), button->size())));
     button->click();
     QTRY_VERIFY(!app.homeWrapper()->firstTimeDialog());
+    QCOMPARE(checkDone.count(), 1);
+}
+
+void tst_MyApp::firstTimeCheckEndsAtOnceWhenNoDialogIsDue() {
+    TempStore store;
+    store.prefs()->setBool(PrefKeys::firstTimeLaunch, false);
+    MyApp app;
+    QSignalSpy checkDone(app.homeWrapper(), &HomeWrapper::firstTimeCheckDone);
+    app.show();
+    QTRY_COMPARE(checkDone.count(), 1);
+    QTest::qWait(HomeWrapper::kDialogDelayMs + 100);
+    QVERIFY(!app.homeWrapper()->firstTimeDialog());
+    QCOMPARE(checkDone.count(), 1);
 }
 
 void tst_MyApp::bringToFrontRestoresAMinimisedWindow() {
