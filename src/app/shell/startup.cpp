@@ -84,8 +84,9 @@ int Startup::main(int argc, char** argv) {
     MyApp root;
     QObject::connect(&instance, &SingleInstance::activationRequested, &root, &MyApp::bringToFront);
     // Told once the first-time dialog (due after a set-aside file) no longer covers the window.
-    QObject::connect(root.homeWrapper(), &HomeWrapper::firstTimeCheckDone, &root,
-                     [&root] { showStorageNotice(&root); }, Qt::SingleShotConnection);
+    QObject::connect(
+        root.homeWrapper(), &HomeWrapper::firstTimeCheckDone, &root,
+        [&root] { showStorageNotice(&root); }, Qt::SingleShotConnection);
     root.show();
     return app.exec();
 }
