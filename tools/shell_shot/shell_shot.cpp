@@ -29,7 +29,6 @@ int main(int argc, char** argv) {
     if (int i = args.indexOf("--wait"); i > 0 && i + 1 < args.size())
         wait = args[i + 1].toInt();
     MyApp root;
-    root.resize(1100, 780);
     root.show();
     if (args.contains("--arabic"))
         root.masterPage()->languageButton()->click();
