@@ -2,12 +2,12 @@
 //                         [--clock ISO-UTC] [--size WxH]
 // Starts the window as the application does, applies the choices as a user would (the flag
 // button, the tab), waits, and saves what the window shows, dialogs included.
-#include "app/theme/global_flags.h"
-#include "app/shell/startup.h"
-#include "app/shell/master_page.h"
-#include "app/shell/my_app.h"
 #include "app/help/support_page.h"
 #include "app/help/user_manual_page.h"
+#include "app/shell/master_page.h"
+#include "app/shell/my_app.h"
+#include "app/shell/startup.h"
+#include "app/theme/global_flags.h"
 #include "platform/clock.h"
 #include "platform/navigator.h"
 #include "platform/rebuild_notifier.h"
@@ -34,13 +34,12 @@ int main(int argc, char** argv) {
     if (int i = args.indexOf("--wait"); i > 0 && i + 1 < args.size())
         wait = args[i + 1].toInt();
     MyApp root;
-    QSize size(1100, 780);
+    // Without --size the window takes the size the application gives it on this screen.
     if (int i = args.indexOf("--size"); i > 0 && i + 1 < args.size()) {
         const QStringList wh = args[i + 1].split('x');
         if (wh.size() == 2)
-            size = QSize(wh[0].toInt(), wh[1].toInt());
+            root.resize(QSize(wh[0].toInt(), wh[1].toInt()));
     }
-    root.resize(size);
     root.show();
     if (args.contains("--arabic"))
         root.masterPage()->languageButton()->click();

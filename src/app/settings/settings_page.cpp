@@ -117,6 +117,7 @@ SettingsPage::SettingsPage(QWidget* parent)
             makeInfoButton("Grid Location Format", &SettingsPage::_showGridLocationInfoDialog);
         m_apiInfo = makeInfoButton("API Key Information", &SettingsPage::_showApiInfoDialog);
         _apiKeyController->setEchoMode(QLineEdit::Password);
+        _apiKeyController->setMaxLength(kApiKeyFieldLimit);
         const QList<QWidget*> rows = {
             _buildTextFormField(_callsignController, "Callsign", "e.g. QX7ZRV",
                                 Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText, nullptr),

@@ -39,6 +39,8 @@ public:
     // store has a shorter deadline of its own; this one also covers a store without one.
     static constexpr int kDefaultCredentialTimeoutMs = 20000;
     static void setCredentialTimeoutMs(int ms); // test seam; 0 or less restores the default
+    // The most the API key field holds; a key that reaches it is refused (see SettingsValues).
+    static constexpr int kApiKeyFieldLimit = SettingsValues::kApiKeyFieldLimit;
 
     explicit SettingsPage(QWidget* parent = nullptr);
     ~SettingsPage() override;

@@ -27,6 +27,8 @@ std::optional<QString> SettingsValues::validateApiKey(const QString& text) {
         return std::nullopt;
     if (value.size() < 10)
         return QStringLiteral("API key seems too short");
+    if (text.size() >= kApiKeyFieldLimit)
+        return QStringLiteral("API key is too long: it may have been cut off");
     if (!value.contains('-'))
         return QStringLiteral("API key format should contain dashes (-)");
     return std::nullopt;

@@ -69,6 +69,9 @@ struct SettingsValues {
     static constexpr double kMaxAngle = 90.0;
     static constexpr double kMinMinutes = 1.0;
     static constexpr double kMaxMinutes = 240.0;
+    // The most the API key field holds (a text field's own limit). A pasted text longer than
+    // this is cut by the field, so a key that reaches it is refused rather than stored cut.
+    static constexpr int kApiKeyFieldLimit = 32767;
 
     // What may be stored in the e-mail and key rows: a message, or nothing when the text is
     // acceptable. Blank texts are acceptable, and the rules look at the trimmed text.

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -170,7 +171,10 @@ FirstTimeDialog::FirstTimeDialog(QWidget* parent) : QDialog(parent) {
     int wanted = col->hasHeightForWidth() ? col->totalHeightForWidth(contentWidth)
                                           : col->totalSizeHint().height();
     wanted += outer->contentsMargins().top() + outer->contentsMargins().bottom() + 2;
-    const int room = parent ? parent->height() - 40 : 720;
+    // Inside the window it opens over, and inside the screen's free area (its title bar too).
+    int room = parent ? parent->height() - 40 : 720;
+    if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        room = qMin(room, screen->availableGeometry().height() - 80);
     resize(width(), qBound(360, wanted, qMax(360, room)));
 
     connect(RebuildNotifier::instance(), &RebuildNotifier::pagesRebuild, this,

@@ -10,6 +10,7 @@
 #include "app/widgets/api_hit_counter_bar.h"
 
 #include "platform/rebuild_notifier.h"
+#include "platform/snack_bar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -219,7 +220,13 @@ MasterPage::MasterPage(QWidget* parent) : QWidget(parent) {
     m_flag = new QToolButton(m_topBar);
     m_flag->setAutoRaise(true);
     m_flag->setIconSize(QSize(32, 32));
+    m_flag->setFixedSize(36, 36);
     m_flag->setCursor(Qt::PointingHandCursor);
+    // The style's own raised panel is square; hover and focus stay round like the flag.
+    m_flag->setStyleSheet("QToolButton { border: none; background: transparent; padding: 0;"
+                          " border-radius: 18px; }"
+                          " QToolButton:hover { background: rgba(255,255,255,0.22); }"
+                          " QToolButton:focus { border: 2px solid white; }");
     connect(m_flag, &QToolButton::clicked, this, &MasterPage::onLanguagePressed);
     auto* right = new QWidget(m_topBar);
     right->setFixedWidth(70 - 8);
@@ -259,6 +266,7 @@ MasterPage::MasterPage(QWidget* parent) : QWidget(parent) {
     }
     m_bottomBar->setFixedHeight(66);
     column->addWidget(m_bottomBar);
+    SnackBar::keepClear(m_bottomBar);
 
     connect(ThemeNotifier::_instance(), &ThemeNotifier::changed, this,
             &MasterPage::_onThemeChanged);

@@ -24,9 +24,13 @@ QString StyleSheets::button(const QColor& fill, const QColor& text, int radius) 
         .arg(rgba(hover), rgba(ThemeColors::focusColor()), rgba(disabledFill), rgba(disabledText));
 }
 
+QColor StyleSheets::roundButtonSignColor() {
+    return isDarkMode ? QColor(0xFF0A192F) : QColor(Qt::white);
+}
+
 QString StyleSheets::roundButton() {
-    return button(ThemeColors::accentColor(), isDarkMode ? QColor(0xFF0A192F) : Qt::white, 15)
-        .replace("padding: 8px 14px", "padding: 0px; font-size: 17px");
+    return button(ThemeColors::accentColor(), roundButtonSignColor(), 15)
+        .replace("padding: 8px 14px", "padding: 0px");
 }
 
 QString StyleSheets::iconButton() {

@@ -4,32 +4,14 @@
 #include "app/settings/preference_keys.h"
 #include "platform/clock.h"
 #include "support/fake_alert_scheduler.h"
+#include "support/local_zone.h"
 #include "support/temp_store.h"
 #include "support/test_main.h"
 
-#include <ctime>
 #include <optional>
 
 namespace {
 const QDateTime kNow(QDate(2025, 3, 5), QTime(10, 0), Qt::LocalTime);
-
-// Runs a test in another local zone and puts the machine's one back afterwards.
-struct LocalZone {
-    explicit LocalZone(const char* zone)
-        : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~LocalZone() {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    QByteArray m_old;
-    bool m_had;
-};
 } // namespace
 
 // A service over a fake scheduler and a temporary store, on a clock standing at kNow.

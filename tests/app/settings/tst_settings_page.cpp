@@ -142,6 +142,8 @@ private slots:
 
     void validatorsOnSave_data();
     void validatorsOnSave();
+    void overLongKeyIsRefusedNotCut();
+    void roundButtonSignsAreCentredAndFull();
     void callsignStoredTrimmedUpperCaseFieldKeepsWhatWasTyped();
     void saveWritesEveryRowInTableOrder();
     void loadShowsStoredValuesWithTheKeyObscured();
@@ -260,6 +262,64 @@ void tst_SettingsPage::validatorsOnSave() {
         QCOMPARE(env.prefs()->getString("default_email"), std::optional<QString>(stored));
     else
         QCOMPARE(env.credentials.values.value("n2yo_api_key"), stored);
+}
+
+void tst_SettingsPage::overLongKeyIsRefusedNotCut() {
+    Env env;
+    SettingsPage page;
+    QVERIFY(waitLoaded(page));
+    // Pasted: more than the field holds, so the field keeps only its first part.
+    page.apiKeyField()->insert("ABCDEF-" + QString(SettingsPage::kApiKeyFieldLimit, 'K'));
+    QCOMPARE(page.apiKeyField()->text().size(), SettingsPage::kApiKeyFieldLimit);
+    env.prefs()->writtenKeys.clear();
+    save(page);
+    QVERIFY(!page.isLoading());
+    QVERIFY(!page.apiKeyError()->isHidden());
+    QCOMPARE(page.apiKeyError()->text(), QString("API key is too long: it may have been cut off"));
+    QCOMPARE(env.credentials.writes, 0);
+    QVERIFY(env.prefs()->writtenKeys.isEmpty());
+    QCOMPARE(message(&page), QString()); // never "Settings saved successfully!"
+    // One character short of the limit is a key the field held whole.
+    QCOMPARE(SettingsPage::_validateApiKey("ABCDEF-" +
+                                           QString(SettingsPage::kApiKeyFieldLimit - 8, 'K')),
+             std::nullopt);
+}
+
+void tst_SettingsPage::roundButtonSignsAreCentredAndFull() {
+    Env env;
+    SettingsPage page;
+    QVERIFY(waitLoaded(page));
+    page.resize(900, 700);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    for (QToolButton* button : {page.minAngleMinus(), page.minAnglePlus()}) {
+        const QImage image = button->grab().toImage();
+        // The sign is white on the blue circle in the light scheme.
+        QRect sign;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 200 && c.green() > 200 && c.blue() > 200)
+                    sign |= QRect(x, y, 1, 1);
+            }
+        }
+        QVERIFY2(!sign.isEmpty(), qPrintable(button->text()));
+        const QPointF centre = QRectF(sign).center();
+        const QPointF middle = QRectF(image.rect()).center();
+        QVERIFY2(qAbs(centre.x() - middle.x()) <= 1.0 && qAbs(centre.y() - middle.y()) <= 1.0,
+                 qPrintable(QString("%1 centred at %2,%3 in %4x%5")
+                                .arg(button->text())
+                                .arg(centre.x())
+                                .arg(centre.y())
+                                .arg(image.width())
+                                .arg(image.height())));
+        QVERIFY2(sign.width() >= image.width() / 3,
+                 qPrintable(QString("%1 is %2 px wide").arg(button->text()).arg(sign.width())));
+        if (button == page.minAngleMinus())
+            QVERIFY(sign.height() <= 4); // a bar, not a cross
+        else
+            QCOMPARE(sign.height(), sign.width());
+    }
 }
 
 void tst_SettingsPage::callsignStoredTrimmedUpperCaseFieldKeepsWhatWasTyped() {

@@ -3,13 +3,14 @@
 #include "support/test_main.h"
 
 #include "app/shell/first_time_dialog.h"
-#include "app/shell/startup.h"
-#include "app/theme/global_flags.h"
 #include "app/shell/master_page.h"
 #include "app/shell/my_app.h"
 #include "app/shell/placeholder_page.h"
+#include "app/shell/startup.h"
+#include "app/theme/global_flags.h"
 #include "platform/rebuild_notifier.h"
 #include "platform/single_instance.h"
+#include "platform/snack_bar.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +23,10 @@
 class tst_MasterPage : public QObject {
     Q_OBJECT
 private slots:
-    void init() { isEnglish = true; isDarkMode = false; }
+    void init() {
+        isEnglish = true;
+        isDarkMode = false;
+    }
     void opensOnMapWithTheSixLabels();
     void languageButtonReTextsAtOnceTitleFollowsAtRootRebuild();
     void mapPageToldWhetherItsTabIsShown();
@@ -31,6 +35,8 @@ private slots:
     void switchingTabsKeepsTypedText();
     void hiddenPagesAreBuiltRightAfterTheFirstFrame();
     void settingsGlyphShowsTheCircleThroughItsHole();
+    void flagHoverIsRoundLikeTheFlag();
+    void messagesStayAboveTheBottomBar();
     void firstTimeDialogAfterDelayAndNeverAgain();
     void noDialogWhenWrapperGoneBeforeDelay();
     void failingWriteStillClosesTheDialog();
@@ -48,8 +54,8 @@ void tst_MasterPage::opensOnMapWithTheSixLabels() {
     MasterPage page;
     QCOMPARE(page.currentIndex(), 0);
     QCOMPARE(page.titleLabel()->text(), QString("Skelvor"));
-    const QStringList expected = {"Map", "One Sat", "Many Sats ", "New QSO", "My Settings",
-                                  "About"};
+    const QStringList expected = {"Map",     "One Sat",     "Many Sats ",
+                                  "New QSO", "My Settings", "About"};
     for (int i = 0; i < 6; ++i) {
         QCOMPARE(page.navItem(i)->text(), expected[i]);
         QCOMPARE(page.navItem(i)->isSelected(), i == 0);
@@ -65,8 +71,8 @@ void tst_MasterPage::languageButtonReTextsAtOnceTitleFollowsAtRootRebuild() {
     page->languageButton()->click();
     QVERIFY(!isEnglish);
     QCOMPARE(page->titleLabel()->text(), QString("سكلفور"));
-    const QStringList arabic = {"خريطة", "محطة واحدة", "عدة محطات", "جديد QSO", "اعداداتي",
-                                "عن التطبيق"};
+    const QStringList arabic = {"خريطة",    "محطة واحدة", "عدة محطات",
+                                "جديد QSO", "اعداداتي",   "عن التطبيق"};
     for (int i = 0; i < 6; ++i)
         QCOMPARE(page->navItem(i)->text(), arabic[i]);
     QCOMPARE(page->languageButton()->accessibleName(), QString("Switch to English"));
@@ -134,6 +140,58 @@ void tst_MasterPage::switchingTabsKeepsTypedText() {
     page.navItem(1)->click();
     QCOMPARE(page.page(1), before);
     QCOMPARE(edit->text(), QString("typed"));
+}
+
+void tst_MasterPage::flagHoverIsRoundLikeTheFlag() {
+    TempStore store;
+    MasterPage page;
+    page.resize(1000, 700);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QToolButton* flag = page.languageButton();
+    flag->clearFocus(); // its focus ring is round too, but here only the hover counts
+    auto render = [flag](bool hovered) {
+        flag->setAttribute(Qt::WA_UnderMouse, hovered);
+        QImage image(flag->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        flag->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    const QImage plain = render(false);
+    const QImage hovered = render(true);
+    flag->setAttribute(Qt::WA_UnderMouse, false);
+    const int w = flag->width() - 1;
+    const int h = flag->height() - 1;
+    // Outside the circle nothing is drawn, hovered or not: no square behind the flag.
+    for (const QPoint corner : {QPoint(0, 0), QPoint(w, 0), QPoint(0, h), QPoint(w, h),
+                                QPoint(3, 3), QPoint(w - 3, h - 3)}) {
+        QCOMPARE(qAlpha(hovered.pixel(corner)), 0);
+        QCOMPARE(qAlpha(plain.pixel(corner)), 0);
+    }
+    // The hover still shows, as a round halo just outside the flag's ring.
+    const QPoint halo(flag->width() / 2, 1);
+    QCOMPARE(qAlpha(plain.pixel(halo)), 0);
+    QVERIFY(qAlpha(hovered.pixel(halo)) > 0);
+}
+
+void tst_MasterPage::messagesStayAboveTheBottomBar() {
+    TempStore store;
+    MasterPage page;
+    page.resize(1000, 700);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    for (bool floating : {false, true}) {
+        SnackBarOptions options;
+        options.floating = floating;
+        SnackBar* bar =
+            SnackBar::showMessage(page.page(4), "Settings saved successfully!", options);
+        QVERIFY(bar);
+        const int bottomBarTop = page.navItem(0)->parentWidget()->mapTo(&page, QPoint()).y();
+        QVERIFY2(bar->geometry().bottom() < bottomBarTop,
+                 qPrintable(QString("message ends at %1, the bottom bar begins at %2")
+                                .arg(bar->geometry().bottom())
+                                .arg(bottomBarTop)));
+    }
 }
 
 void tst_MasterPage::settingsGlyphShowsTheCircleThroughItsHole() {
