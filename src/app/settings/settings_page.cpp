@@ -26,6 +26,7 @@
 #include "platform/see_through.h"
 #include "platform/snack_bar.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -99,6 +100,8 @@ SettingsPage::SettingsPage(QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Not a Tab stop of its own: it shows no focus, and it scrolls to whatever Tab reaches.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget;
     auto* centring = new QHBoxLayout(content);
     centring->setContentsMargins(16, 16, 16, 24);
@@ -146,7 +149,7 @@ SettingsPage::SettingsPage(QWidget* parent)
     // Panel 3: advanced settings.
     {
         m_darkModeBox = makeCheckBox("Skelvor Dark Mode", &SettingsPage::_darkMode);
-        connect(m_darkModeBox, &QCheckBox::clicked, this, &SettingsPage::onDarkModeToggled);
+        connect(m_darkModeBox, &QCheckBox::toggled, this, &SettingsPage::onDarkModeToggled);
         form->addWidget(
             _buildSection("Advanced Settings", {m_darkModeBox, _buildNotificationSettings(),
                                                 _buildGridHuntersSettings()}));
@@ -261,7 +264,8 @@ QToolButton* SettingsPage::makeInfoButton(const QString& tooltip, void (Settings
 ThemedCheckBox* SettingsPage::makeCheckBox(const QString& text, bool SettingsPage::*member) {
     auto* box = new ThemedCheckBox(text);
     m_boxes.append({box, member});
-    connect(box, &QCheckBox::clicked, this, [this, member](bool checked) {
+    // The value, not the click: a screen reader's or voice control's toggle has no click.
+    connect(box, &QCheckBox::toggled, this, [this, member](bool checked) {
         this->*member = checked;
         applyState();
     });
@@ -373,7 +377,7 @@ QWidget* SettingsPage::_buildGridHuntersSettings() {
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
     m_gridHuntingBox = makeCheckBox("Enable Grid Hunting", &SettingsPage::_gridHuntingEnabled);
-    connect(m_gridHuntingBox, &QCheckBox::clicked, this, [this](bool checked) {
+    connect(m_gridHuntingBox, &QCheckBox::toggled, this, [this](bool checked) {
         if (!checked) {
             _placeWorkedGrids = false;
             _placeCoverageCircles = false;
@@ -584,11 +588,21 @@ void SettingsPage::onDarkModeToggled(bool checked) {
 bool SettingsPage::validateForm() {
     const auto emailMessage = _validateEmail(_emailController->text());
     const auto keyMessage = _validateApiKey(_apiKeyController->text());
-    m_emailError->setText(emailMessage.value_or(QString()));
-    m_emailError->setVisible(emailMessage.has_value());
-    m_apiKeyError->setText(keyMessage.value_or(QString()));
-    m_apiKeyError->setVisible(keyMessage.has_value());
+    showFieldMessage(_emailController, m_emailError, emailMessage.value_or(QString()));
+    showFieldMessage(_apiKeyController, m_apiKeyError, keyMessage.value_or(QString()));
     return !emailMessage && !keyMessage;
+}
+
+void SettingsPage::showFieldMessage(QLineEdit* field, QLabel* label, const QString& message) {
+    label->setText(message);
+    label->setVisible(!message.isEmpty());
+    // A screen reader reads the field, not the text drawn under it: the message is the field's
+    // description, and the change is told so that it is read out.
+    if (field->accessibleDescription() == message)
+        return;
+    field->setAccessibleDescription(message);
+    QAccessibleEvent event(field, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 // ----- credential store with a deadline -----
@@ -750,10 +764,8 @@ void SettingsPage::_resetToDefaults() {
         }
         setLoading(true);
         // Empty fields are valid: a message about the texts they held goes with them.
-        for (QLabel* message : {m_emailError, m_apiKeyError}) {
-            message->clear();
-            message->hide();
-        }
+        showFieldMessage(_emailController, m_emailError, QString());
+        showFieldMessage(_apiKeyController, m_apiKeyError, QString());
         const SettingsValues defaults;
         setValues(defaults, true);
         _apiKeyController->clear();

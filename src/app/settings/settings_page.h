@@ -144,6 +144,8 @@ private:
     void showMessage(const QString& text);
     void setLoading(bool loading);
     bool validateForm();
+    // Shows `message` under `field` (none when empty) and gives it to the field's description.
+    void showFieldMessage(QLineEdit* field, QLabel* label, const QString& message);
     void pushNotificationList();
     void onDarkModeToggled(bool checked);
 

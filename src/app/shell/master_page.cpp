@@ -309,8 +309,23 @@ QWidget* MasterPage::ensurePage(int index) {
         m_slots[index]->layout()->addWidget(m_pages[index]);
         if (index == Map)
             applyMapVisibility();
+        keepBottomBarLastInTabOrder();
     }
     return m_pages[index];
+}
+
+void MasterPage::keepBottomBarLastInTabOrder() {
+    // A page built after the bar joins the end of the window's Tab order, behind the bar: move
+    // the bar's items back to the end, so that Tab runs top bar, page, bottom bar.
+    QWidget* last = this;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w))
+            last = w;
+    for (BottomNavItem* item : std::as_const(m_items)) {
+        if (item != last)
+            QWidget::setTabOrder(last, item);
+        last = item;
+    }
 }
 
 QWidget* MasterPage::page(int index) {

@@ -67,6 +67,7 @@ private:
     void onLanguagePressed();
     void applyMapVisibility();
     QWidget* ensurePage(int index);
+    void keepBottomBarLastInTabOrder();
     void buildRemainingPages();
 
     int _currentIndex = Map;
