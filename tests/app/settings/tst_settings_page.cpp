@@ -2,21 +2,23 @@
 #include "support/temp_store.h"
 #include "support/test_main.h"
 
-#include "app/theme/global_flags.h"
+#include "app/catalogue/satellite_defaults.h"
 #include "app/settings/grid_hunters_notifier.h"
 #include "app/settings/location_settings_notifier.h"
-#include "app/shell/master_page.h"
-#include "app/shell/my_app.h"
-#include "app/shell/placeholder_page.h"
-#include "app/catalogue/satellite_defaults.h"
 #include "app/settings/satellite_settings_notifier.h"
 #include "app/settings/settings_manager.h"
 #include "app/settings/settings_page.h"
+#include "app/shell/master_page.h"
+#include "app/shell/my_app.h"
+#include "app/shell/placeholder_page.h"
+#include "app/theme/global_flags.h"
 #include "app/theme/theme_notifier.h"
 #include "platform/navigator.h"
 #include "platform/rebuild_notifier.h"
 #include "platform/snack_bar.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -128,6 +130,30 @@ void confirmReset(SettingsPage& page) {
     QTest::mouseClick(confirm, Qt::LeftButton);
 }
 
+// The top-level dialog of the accessibility tree named `name`, as a screen reader finds it.
+QAccessibleInterface* dialogInTree(const QString& name) {
+    QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+    for (int i = 0; app && i < app->childCount(); ++i) {
+        QAccessibleInterface* child = app->child(i);
+        if (child && child->role() == QAccessible::Dialog && child->text(QAccessible::Name) == name)
+            return child;
+    }
+    return nullptr;
+}
+
+// Pixels that differ clearly between two grabs of the same widget.
+int differingPixels(const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < qMin(a.height(), b.height()); ++y)
+        for (int x = 0; x < qMin(a.width(), b.width()); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            if (qAbs(p.red() - q.red()) + qAbs(p.green() - q.green()) + qAbs(p.blue() - q.blue()) >
+                250)
+                ++n;
+        }
+    return n;
+}
+
 } // namespace
 
 class tst_SettingsPage : public QObject {
@@ -172,6 +198,13 @@ private slots:
     void scheduledNotificationsButtonPushesAPageWithBack();
     void typedTextSurvivesTabsAndDarkMode();
     void resetFromDarkRedrawsTheWholeWindow();
+    void accessibleActionsChangeThePageAndTheStore_data();
+    void accessibleActionsChangeThePageAndTheStore();
+    void dialogsAreInTheAccessibilityTreeFocusedAndCloseOnEsc_data();
+    void dialogsAreInTheAccessibilityTreeFocusedAndCloseOnEsc();
+    void validatorMessageIsTheFieldsDescription();
+    void focusShowsOnTheFilledButtons_data();
+    void focusShowsOnTheFilledButtons();
 };
 
 void tst_SettingsPage::validatorsOnSave_data() {
@@ -1014,6 +1047,191 @@ void tst_SettingsPage::resetFromDarkRedrawsTheWholeWindow() {
     QVERIFY(!isDarkMode);
     // Every page of the window, not only this one, is redrawn in the light scheme.
     QVERIFY(pages.count() >= 1);
+}
+
+void tst_SettingsPage::accessibleActionsChangeThePageAndTheStore_data() {
+    QTest::addColumn<QString>("control");
+    QTest::newRow("dark mode") << "dark";
+    QTest::newRow("pass notifications") << "notifications";
+    QTest::newRow("grid hunting") << "grid";
+    QTest::newRow("satellite") << "satellite";
+    QTest::newRow("angle slider") << "slider";
+}
+
+void tst_SettingsPage::accessibleActionsChangeThePageAndTheStore() {
+    // A screen reader or voice control changes the value without any click.
+    QFETCH(QString, control);
+    Env env;
+    QAccessible::setActive(true);
+    SettingsPage page;
+    page.resize(800, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(waitLoaded(page));
+    const auto toggle = [](QWidget* w) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+        QVERIFY(iface && iface->actionInterface());
+        QVERIFY(iface->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::toggleAction()));
+        iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    if (control == "dark") {
+        toggle(page.darkModeBox());
+        QVERIFY(page.darkModeBox()->isChecked());
+        QVERIFY(isDarkMode);
+    } else if (control == "notifications") {
+        toggle(page.notificationsBox());
+        QVERIFY(page.notificationDetails()->isVisible());
+        QVERIFY(page.viewNotificationsButton()->isVisible());
+    } else if (control == "grid") {
+        toggle(page.gridHuntingBox());
+        QVERIFY(page.gridHunterOptions()->isVisible());
+        toggle(page.gridLinesBox());
+    } else if (control == "satellite") {
+        toggle(page.satelliteCheckBox("ISS"));
+        QVERIFY(!page.satelliteEnabled("ISS"));
+    } else {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(page.minAngleSlider());
+        QVERIFY(iface && iface->valueInterface());
+        iface->valueInterface()->setCurrentValue(30);
+        QCOMPARE(page.minPassAngle(), 30.0);
+    }
+    save(page);
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(message(&page), QString("Settings saved successfully!"));
+    if (control == "dark") {
+        QCOMPARE(env.prefs()->getBool("dark_mode_enabled"), std::optional<bool>(true));
+    } else if (control == "notifications") {
+        QCOMPARE(env.prefs()->getBool("notif_enabled"), std::optional<bool>(true));
+    } else if (control == "grid") {
+        QCOMPARE(env.prefs()->getBool("grid_hunting_enabled"), std::optional<bool>(true));
+        QCOMPARE(env.prefs()->getBool("place_grid_lines"), std::optional<bool>(true));
+    } else if (control == "satellite") {
+        QCOMPARE(env.prefs()->getBool("sat_ISS"), std::optional<bool>(false));
+    } else {
+        QCOMPARE(env.prefs()->getDouble("min_pass_angle"), std::optional<double>(30.0));
+    }
+}
+
+void tst_SettingsPage::dialogsAreInTheAccessibilityTreeFocusedAndCloseOnEsc_data() {
+    QTest::addColumn<int>("button"); // 0 to 3 the information buttons, 4 the reset
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("grid") << 0 << "Grid Location Format"
+                          << "Got it";
+    QTest::newRow("key") << 1 << "Multi-Satellite Map Tracking"
+                         << "Got it";
+    QTest::newRow("angle") << 2 << "Minimum Pass Angle"
+                           << "Got it";
+    QTest::newRow("minutes") << 3 << "Alert Timing"
+                             << "Got it";
+    QTest::newRow("reset") << 4 << "Reset Settings"
+                           << "Cancel";
+}
+
+void tst_SettingsPage::dialogsAreInTheAccessibilityTreeFocusedAndCloseOnEsc() {
+    QFETCH(int, button);
+    QFETCH(QString, title);
+    QFETCH(QString, focused);
+    Env env;
+    QAccessible::setActive(true);
+    QStackedWidget host;
+    auto* page = new SettingsPage;
+    Navigator nav(&host, page);
+    host.resize(800, 600);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    QVERIFY(waitLoaded(*page));
+    page->notificationsBox()->setChecked(true);
+    env.prefs()->writtenKeys.clear();
+    QAbstractButton* buttons[] = {page->gridInfoButton(), page->apiInfoButton(),
+                                  page->minAngleInfoButton(), page->minutesInfoButton(),
+                                  page->resetButton()};
+    buttons[button]->click();
+    QPointer<SettingsDialog> dialog = page->shownDialog();
+    QVERIFY(dialog);
+    QCOMPARE(nav.currentRoute(), dialog.data());
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QCOMPARE(dialog->windowTitle(), title);
+    QAccessibleInterface* inTree = dialogInTree(title);
+    QVERIFY2(inTree, qPrintable(title));
+    QCOMPARE(inTree->object(), dialog.data());
+    // The keyboard starts on the default button, and the screen reader hears it.
+    QTRY_VERIFY(QApplication::focusWidget() == dialog->defaultButton());
+    QCOMPARE(dialog->defaultButton()->text(), focused);
+    QVERIFY(dialog->defaultButton()->isDefault());
+    QAccessibleInterface* focus = inTree->focusChild();
+    QVERIFY(focus);
+    QCOMPARE(focus->text(QAccessible::Name), focused);
+    // Esc, pressed where the focus is, closes it with no answer.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!dialog);
+    QCOMPARE(nav.currentRoute(), page);
+    QVERIFY(!dialogInTree(title));
+    QVERIFY(env.prefs()->writtenKeys.isEmpty());
+    QCOMPARE(env.scheduler.cancelAllCalls, 0);
+}
+
+void tst_SettingsPage::validatorMessageIsTheFieldsDescription() {
+    // A screen reader reads the field, not the red text under it. (The change event that goes
+    // with it reaches only an active platform bridge, which the offscreen platform has not.)
+    Env env;
+    QAccessible::setActive(true);
+    SettingsPage page;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(waitLoaded(page));
+    const auto describedAs = [](QWidget* field) {
+        return QAccessible::queryAccessibleInterface(field)->text(QAccessible::Description);
+    };
+    page.emailField()->setText("a@b.c");
+    page.apiKeyField()->setText("abc");
+    save(page);
+    QCOMPARE(describedAs(page.emailField()), QString("Please enter a valid email address"));
+    QCOMPARE(describedAs(page.apiKeyField()), QString("API key seems too short"));
+    QCOMPARE(describedAs(page.emailField()), page.emailError()->text());
+    // A mended field loses its message (its hint describes it again); the other keeps its own.
+    page.apiKeyField()->setText("ABCDEF-123456");
+    save(page);
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(describedAs(page.apiKeyField()), page.apiKeyField()->placeholderText());
+    QVERIFY(page.apiKeyError()->isHidden());
+    QCOMPARE(describedAs(page.emailField()), QString("Please enter a valid email address"));
+    page.emailField()->setText("a@b.co");
+    save(page);
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(describedAs(page.emailField()), page.emailField()->placeholderText());
+    QCOMPARE(message(&page), QString("Settings saved successfully!"));
+}
+
+void tst_SettingsPage::focusShowsOnTheFilledButtons_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void tst_SettingsPage::focusShowsOnTheFilledButtons() {
+    QFETCH(bool, dark);
+    Env env;
+    env.prefs()->setBool("dark_mode_enabled", dark);
+    SettingsPage page;
+    page.resize(800, 700);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(isDarkMode, dark);
+    for (QPushButton* b : {page.saveButton(), page.resetButton()}) {
+        page.form()->setFocus();
+        b->clearFocus();
+        QVERIFY(!b->hasFocus());
+        const QImage plain = b->grab().toImage();
+        b->setFocus(Qt::TabFocusReason);
+        QVERIFY(b->hasFocus());
+        const QImage focused = b->grab().toImage();
+        // A ring all round the button, not a faint shade.
+        QVERIFY2(differingPixels(plain, focused) >= b->width() + b->height(),
+                 qPrintable(b->text() + ": " + QString::number(differingPixels(plain, focused))));
+    }
 }
 
 SKELVOR_TEST_MAIN(tst_SettingsPage)

@@ -2,20 +2,25 @@
 #include "support/temp_store.h"
 #include "support/test_main.h"
 
+#include "app/settings/settings_page.h"
 #include "app/shell/first_time_dialog.h"
 #include "app/shell/master_page.h"
 #include "app/shell/my_app.h"
 #include "app/shell/placeholder_page.h"
 #include "app/shell/startup.h"
 #include "app/theme/global_flags.h"
+#include "platform/credential_store.h"
 #include "platform/rebuild_notifier.h"
 #include "platform/single_instance.h"
 #include "platform/snack_bar.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -47,6 +52,8 @@ private slots:
     void startUpReadsTheSchemeQuietly_data();
     void startUpReadsTheSchemeQuietly();
     void windowTitleIsTheRootsTitleAlone();
+    void tabRunsTopBarPageBottomBarWithNoHiddenStops_data();
+    void tabRunsTopBarPageBottomBarWithNoHiddenStops();
 };
 
 void tst_MasterPage::opensOnMapWithTheSixLabels() {
@@ -234,6 +241,31 @@ void tst_MasterPage::firstTimeDialogAfterDelayAndNeverAgain() {
         QTRY_VERIFY_WITH_TIMEOUT(app.homeWrapper()->firstTimeDialog(), 2000);
         FirstTimeDialog* dialog = app.homeWrapper()->firstTimeDialog();
         QVERIFY(dialog->isModal());
+        // It opens on its button, and Tab visits only what can be used: never the scroll area.
+        QTRY_COMPARE(QApplication::focusWidget(), dialog->gotItButton());
+        {
+            // The focus shows plainly on the blue button: a ring all round it.
+            QPushButton* button = dialog->gotItButton();
+            const QImage focused = button->grab().toImage();
+            dialog->linkLabel()->setFocus(Qt::TabFocusReason);
+            const QImage plain = button->grab().toImage();
+            int differing = 0;
+            for (int y = 0; y < plain.height(); ++y)
+                for (int x = 0; x < plain.width(); ++x) {
+                    const QColor p = plain.pixelColor(x, y), q = focused.pixelColor(x, y);
+                    differing += qAbs(p.red() - q.red()) + qAbs(p.green() - q.green()) +
+                                     qAbs(p.blue() - q.blue()) >
+                                 250;
+                }
+            QVERIFY2(differing >= button->width() + button->height(),
+                     qPrintable(QString::number(differing)));
+            button->setFocus(Qt::TabFocusReason);
+        }
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(!qobject_cast<QAbstractScrollArea*>(QApplication::focusWidget()));
+            QVERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
+        }
         // Esc does not close it; only its button does.
         QTest::keyClick(dialog, Qt::Key_Escape);
         QVERIFY(dialog->isVisible());
@@ -373,6 +405,67 @@ void tst_MasterPage::windowTitleIsTheRootsTitleAlone() {
     QCOMPARE(QGuiApplication::applicationDisplayName(), QGuiApplication::applicationName());
     MyApp app;
     QCOMPARE(app.windowTitle(), QString("سكلفور"));
+}
+
+void tst_MasterPage::tabRunsTopBarPageBottomBarWithNoHiddenStops_data() {
+    QTest::addColumn<int>("tab");
+    QTest::newRow("My Settings") << 4;
+    QTest::newRow("About") << 5;
+}
+
+void tst_MasterPage::tabRunsTopBarPageBottomBarWithNoHiddenStops() {
+    QFETCH(int, tab);
+    TempStore store;
+    store.prefs()->setBool("first_time_launch", false);
+    MemoryCredentialStore credentials;
+    CredentialStore::setInstance(&credentials);
+    const auto restore = qScopeGuard([] { CredentialStore::setInstance(nullptr); });
+    MyApp app;
+    app.show();
+    QVERIFY(QTest::qWaitForWindowActive(&app));
+    MasterPage* master = app.masterPage();
+    // The pages built after the first frame are the ones that used to land behind the bar.
+    for (int i = 0; i < MasterPage::kTabCount; ++i)
+        QTRY_VERIFY(master->isPageBuilt(i));
+    master->navItem(tab)->click();
+    QWidget* page = master->page(tab);
+    if (auto* settings = qobject_cast<SettingsPage*>(page))
+        QTRY_VERIFY(!settings->isLoading());
+    master->languageButton()->setFocus(Qt::TabFocusReason);
+    QVERIFY(master->languageButton()->hasFocus());
+    // 0 top bar, 1 page, 2 bottom bar, in the order Tab visits them from the flag.
+    QList<int> parts;
+    for (int i = 0; i < 400; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus && focus->isVisible());
+        QVERIFY2(!qobject_cast<QAbstractScrollArea*>(focus), focus->metaObject()->className());
+        if (master->topBar()->isAncestorOf(focus))
+            parts << 0;
+        else if (page->isAncestorOf(focus))
+            parts << 1;
+        else if (qobject_cast<BottomNavItem*>(focus))
+            parts << 2;
+        else
+            QFAIL(qPrintable(QString("Tab stop outside the bars and the page: ") +
+                             focus->metaObject()->className()));
+        QTest::keyClick(focus, Qt::Key_Tab);
+        if (QApplication::focusWidget() == master->languageButton())
+            break;
+    }
+    QCOMPARE(QApplication::focusWidget(), master->languageButton());
+    // From the flag (the top bar's last stop) the run is: page, bottom bar, then the top bar.
+    QList<int> expected;
+    int i = 1;
+    while (i < parts.size() && parts[i] == 1)
+        ++i;
+    QVERIFY2(i > 1, "the page has no Tab stop");
+    const int pageEnd = i;
+    while (i < parts.size() && parts[i] == 2)
+        ++i;
+    QCOMPARE(i - pageEnd, MasterPage::kTabCount);
+    while (i < parts.size() && parts[i] == 0)
+        ++i;
+    QCOMPARE(i, parts.size());
 }
 
 SKELVOR_TEST_MAIN(tst_MasterPage)
