@@ -2,6 +2,7 @@
 
 #include "app/alerts/notification_service.h"
 #include "app/alerts/notification_settings_manager.h"
+#include "app/log_categories.h"
 #include "app/settings/api_key_store.h"
 #include "app/settings/grid_hunters_notifier.h"
 #include "app/settings/location_settings_notifier.h"
@@ -673,7 +674,8 @@ void SettingsPage::_loadSettings() {
     // Whatever was read before a failure shows; the rest keeps the page's values.
     SettingsValues v = values(false);
     QString failure;
-    const auto reached = v.load(&failure);
+    QList<SettingsValues::Unreadable> unreadable;
+    const auto reached = v.load(&failure, &unreadable);
     using Loaded = SettingsValues::Loaded;
     setValues(v, reached >= Loaded::Texts);
     if (reached >= Loaded::Flags)
@@ -690,23 +692,50 @@ void SettingsPage::_loadSettings() {
         showMessage(QStringLiteral("Error loading settings: ") + failure);
         return;
     }
+    resetUnreadable(v, unreadable);
+    const QString notice = SettingsValues::unreadableMessage(unreadable);
     // The key comes from the credential store, which answers later. The preferences are all
     // read before it, so a locked keyring does not make the next save overwrite them with the
     // page's first values.
-    readApiKey([this, failure](std::optional<QString> key, QString error) {
-        finishLoad(key, error.isEmpty() ? failure : error, error.isEmpty());
+    readApiKey([this, failure, notice](std::optional<QString> key, QString error) {
+        finishLoad(key, error.isEmpty() ? failure : error, error.isEmpty(), notice);
     });
 }
 
-void SettingsPage::finishLoad(std::optional<QString> key, const QString& error, bool keyRead) {
+void SettingsPage::resetUnreadable(const SettingsValues& v,
+                                   const QList<SettingsValues::Unreadable>& unreadable) {
+    // The page shows the default of a value it could not read; the store gets that default too,
+    // so the other readers of the row read it again, and a later save writes only what showed.
+    QList<SettingsValues::Row> rows;
+    for (const auto& u : unreadable) {
+        qCWarning(lcSettings) << "A stored setting of another type was reset:" << u.name;
+        if (!rows.contains(u.row))
+            rows << u.row;
+    }
+    for (SettingsValues::Row row : std::as_const(rows)) {
+        try {
+            v.store(row, row);
+        } catch (const PreferencesError& e) {
+            qCWarning(lcSettings) << "A reset setting could not be stored:" << e.what();
+        }
+    }
+}
+
+void SettingsPage::finishLoad(std::optional<QString> key, const QString& error, bool keyRead,
+                              const QString& notice) {
     if (keyRead) {
         _apiKeyController->setText(key.value_or(QString()));
         m_apiKeyKnown = true;
     }
     setLoading(false);
     rebuild();
+    QStringList messages;
+    if (!notice.isEmpty())
+        messages << notice;
     if (!error.isEmpty())
-        showMessage(QStringLiteral("Error loading settings: ") + error);
+        messages << QStringLiteral("Error loading settings: ") + error;
+    if (!messages.isEmpty())
+        showMessage(messages.join('\n'));
 }
 
 // ----- save and reset -----

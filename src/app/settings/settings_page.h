@@ -160,7 +160,10 @@ private:
     void writeApiKey(const QString& key, std::function<void(QString error)> done);
 
     // `error`: the first failure of the load, if any; `keyRead`: the credential store answered.
-    void finishLoad(std::optional<QString> key, const QString& error, bool keyRead);
+    void finishLoad(std::optional<QString> key, const QString& error, bool keyRead,
+                    const QString& notice);
+    void resetUnreadable(const SettingsValues& v,
+                         const QList<SettingsValues::Unreadable>& unreadable);
     // Save and reset alike: rows 1 to 4, the key (unless `writeKey` is false), rows 6 to 15.
     void storeRows(const SettingsValues& v, bool writeKey,
                    std::function<void(const QString& error)> done);

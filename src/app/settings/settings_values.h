@@ -95,7 +95,15 @@ struct SettingsValues {
     // How far a load got: the flags of rows 7 to 15, then the texts of rows 1 to 3, then the
     // angle, the lead time and the satellites.
     enum class Loaded { Nothing, Flags, Texts, All };
+    // A stored value of another type than its row's, by the name the page shows for it.
+    struct Unreadable {
+        Row row;
+        QString name;
+    };
     // Reads the stored values, in that order, into this; what was read before a failure keeps its
-    // new value, the rest what it held. `failure` gets the store's error.
-    Loaded load(QString* failure);
+    // new value, the rest what it held. `failure` gets the store's error. A value of another type
+    // does not stop the load: its row takes its default and is listed in `unreadable`.
+    Loaded load(QString* failure, QList<Unreadable>* unreadable = nullptr);
+    // What the user is told of `unreadable`; empty when it is.
+    static QString unreadableMessage(const QList<Unreadable>& unreadable);
 };

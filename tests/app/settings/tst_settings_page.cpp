@@ -825,37 +825,63 @@ void tst_SettingsPage::credentialStoreFailingOnLoad() {
 
 void tst_SettingsPage::valueOfAnotherTypeOnLoad_data() {
     QTest::addColumn<QString>("badKey");
-    QTest::addColumn<bool>("keyShown"); // the key comes after the three texts
-    QTest::newRow("callsign") << "default_callsign" << false;
-    QTest::newRow("minimum pass angle") << "min_pass_angle" << true;
+    QTest::addColumn<QString>("shownAs"); // the name the page gives the row
+    QTest::newRow("a flag") << "place_grid_lines"
+                            << "Place Grid Lines on the Map";
+    QTest::newRow("an alert setting") << "notif_minutes_before"
+                                      << "Alert Minutes Before Pass";
+    QTest::newRow("a text") << "default_email"
+                            << "Email Address";
+    QTest::newRow("the angle") << "min_pass_angle"
+                               << "Minimum Pass Angle";
+    QTest::newRow("a satellite") << "sat_ISS"
+                                 << "ISS";
 }
 
 void tst_SettingsPage::valueOfAnotherTypeOnLoad() {
+    // One value of another type spoils its own row only: the others show what is stored, and a
+    // save afterwards writes only what the page showed, never an empty callsign.
     QFETCH(QString, badKey);
-    QFETCH(bool, keyShown);
+    QFETCH(QString, shownAs);
     Env env;
     env.prefs()->setString("default_email", "op@example.com");
     env.prefs()->setString("default_callsign", "QX7ZRV");
     env.prefs()->setDouble("min_pass_angle", 20.0);
     env.prefs()->setBool("sat_AO-7", false);
-    env.prefs()->setBool(badKey, true);
+    env.prefs()->setBool("grid_hunting_enabled", true);
+    env.prefs()->setStringList(badKey, {"not", "this", "type"});
     env.credentials.values.insert("n2yo_api_key", "STORED-KEY-1");
     SettingsPage page;
     page.show();
-    // Never stuck on the loading view, even when the failure comes before the key is asked for.
-    if (!keyShown)
-        QVERIFY(!page.isLoading());
     QVERIFY(waitLoaded(page));
     QCOMPARE(page.currentView(), page.form());
-    QTRY_VERIFY(message(&page).startsWith("Error loading settings: "));
-    QVERIFY(message(&page).contains(badKey));
-    // What was read before the failure shows; the rest keeps its first values.
-    QCOMPARE(page.emailField()->text(), QString("op@example.com"));
-    QCOMPARE(page.callsignField()->text(), QString(keyShown ? "QX7ZRV" : ""));
-    QCOMPARE(page.apiKeyField()->text(), QString(keyShown ? "STORED-KEY-1" : ""));
-    QCOMPARE(env.credentials.reads, keyShown ? 1 : 0);
-    QCOMPARE(page.minPassAngle(), 0.0);
-    QVERIFY(page.satelliteCheckBox("AO-7")->isChecked());
+    QTRY_COMPARE(message(&page), QString("The stored setting \u201C%1\u201D could not be read and "
+                                         "was reset")
+                                     .arg(shownAs));
+    QCOMPARE(page.callsignField()->text(), QString("QX7ZRV"));
+    QCOMPARE(page.apiKeyField()->text(), QString("STORED-KEY-1"));
+    QCOMPARE(page.emailField()->text(), QString(badKey == "default_email" ? "" : "op@example.com"));
+    QCOMPARE(page.minPassAngle(), badKey == "min_pass_angle" ? 0.0 : 20.0);
+    QCOMPARE(page.minutesBefore(), 5.0);
+    QVERIFY(!page.satelliteCheckBox("AO-7")->isChecked());
+    QVERIFY(page.satelliteCheckBox("ISS")->isChecked());
+    QVERIFY(page.gridHuntingBox()->isChecked());
+    QVERIFY(!page.gridLinesBox()->isChecked());
+    // The store holds the default the page shows, with the row's own type.
+    QVERIFY(env.prefs()->typeOf(badKey).has_value());
+    QVERIFY(env.prefs()->typeOf(badKey) != Preferences::Type::TextList);
+
+    save(page);
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(message(&page), QString("Settings saved successfully!"));
+    QCOMPARE(env.prefs()->getString("default_callsign"), std::optional<QString>("QX7ZRV"));
+    QCOMPARE(env.prefs()->getString("default_email"),
+             std::optional<QString>(badKey == "default_email" ? "" : "op@example.com"));
+    QCOMPARE(env.prefs()->getDouble("min_pass_angle"),
+             std::optional<double>(badKey == "min_pass_angle" ? 0.0 : 20.0));
+    QCOMPARE(env.prefs()->getBool("sat_AO-7"), std::optional<bool>(false));
+    QCOMPARE(env.prefs()->getBool("grid_hunting_enabled"), std::optional<bool>(true));
+    QCOMPARE(env.credentials.values.value("n2yo_api_key"), QString("STORED-KEY-1"));
 }
 
 void tst_SettingsPage::satelliteColumnsAndLabels_data() {
