@@ -741,7 +741,7 @@ void SettingsPage::finishLoad(std::optional<QString> key, const QString& error, 
 // ----- save and reset -----
 
 void SettingsPage::storeRows(const SettingsValues& v, bool writeKey,
-                             std::function<void(const QString& error)> done) {
+                             SettingsValues::StoreDone done) {
     SettingsValues::KeyWriter keyWriter;
     if (writeKey)
         keyWriter = [this](const QString& key, std::function<void(QString)> next) {
@@ -756,6 +756,10 @@ void SettingsPage::storeRows(const SettingsValues& v, bool writeKey,
     v.storeAll(keyWriter, std::move(done));
 }
 
+QString SettingsPage::keyNotSavedText(const QString& reason) {
+    return QStringLiteral("the API key was not saved: ") + reason;
+}
+
 void SettingsPage::_saveSettings() {
     if (_isLoading)
         return;
@@ -763,22 +767,29 @@ void SettingsPage::_saveSettings() {
         return;
     setLoading(true);
     const SettingsValues v = values(true);
-    // While the stored key could not be read, an empty field does not stand for it, even when
-    // something was typed into it and taken out again: the stored key is left alone.
-    storeRows(v, m_apiKeyKnown || !v.apiKey.isEmpty(),
-              [this](const QString& error) { finishSave(error); });
+    // The key is written only when the user changed the field: an untouched key is already
+    // stored, and a keyring that is missing or locked must not hold up the other settings. While
+    // the stored key could not be read, an emptied field does not stand for it either.
+    const bool keyChanged = _apiKeyController->isModified();
+    storeRows(
+        v, keyChanged && (m_apiKeyKnown || !v.apiKey.isEmpty()),
+        [this](const QString& error, const QString& keyError) { finishSave(error, keyError); });
 }
 
-void SettingsPage::finishSave(const QString& error) {
+void SettingsPage::finishSave(const QString& error, const QString& keyError) {
     if (!error.isEmpty()) {
         fail(QStringLiteral("Error saving settings: "), error);
         return;
     }
+    // Every other row is stored: the pages learn of it even when the key alone failed.
     isDarkMode = _darkMode;
     fireNotifiers();
-    showMessage(QStringLiteral("Settings saved successfully!"));
     setLoading(false);
     rebuild();
+    if (!keyError.isEmpty())
+        showMessage(QStringLiteral("Error saving settings: ") + keyNotSavedText(keyError));
+    else
+        showMessage(QStringLiteral("Settings saved successfully!"));
 }
 
 void SettingsPage::_resetToDefaults() {
@@ -798,11 +809,13 @@ void SettingsPage::_resetToDefaults() {
         const SettingsValues defaults;
         setValues(defaults, true);
         _apiKeyController->clear();
-        storeRows(defaults, true, [this](const QString& failure) { finishReset(failure); });
+        storeRows(defaults, true, [this](const QString& failure, const QString& keyError) {
+            finishReset(failure, keyError);
+        });
     });
 }
 
-void SettingsPage::finishReset(const QString& error) {
+void SettingsPage::finishReset(const QString& error, const QString& keyError) {
     if (!error.isEmpty()) {
         fail(QStringLiteral("Error resetting settings: "), error);
         return;
@@ -810,7 +823,10 @@ void SettingsPage::finishReset(const QString& error) {
     isDarkMode = false;
     fireNotifiers();
     setLoading(false);
-    showMessage(QStringLiteral("Settings reset to defaults and saved successfully!"));
+    if (!keyError.isEmpty())
+        showMessage(QStringLiteral("Error resetting settings: ") + keyNotSavedText(keyError));
+    else
+        showMessage(QStringLiteral("Settings reset to defaults and saved successfully!"));
     rebuild();
 }
 

@@ -93,33 +93,29 @@ void SettingsValues::store(Row first, Row last) const {
     }
 }
 
-void SettingsValues::storeAll(const KeyWriter& writeKey,
-                              std::function<void(const QString& error)> done) const {
+void SettingsValues::storeAll(const KeyWriter& writeKey, StoreDone done) const {
     try {
         store(Row::Email, Row::MinPassAngle);
     } catch (const std::exception& e) {
-        done(QString::fromUtf8(e.what()));
+        done(QString::fromUtf8(e.what()), QString());
         return;
     }
-    auto rest = [values = *this, done] {
+    // The key lives in another store, which may be missing or locked: its failure must not cost
+    // the rows after it, so they are written whatever it answers, and it is told apart.
+    auto rest = [values = *this, done](const QString& keyError) {
         try {
             values.store(Row::Satellites, Row::DarkMode);
         } catch (const std::exception& e) {
-            done(QString::fromUtf8(e.what()));
+            done(QString::fromUtf8(e.what()), keyError);
             return;
         }
-        done(QString());
+        done(QString(), keyError);
     };
     if (!writeKey) {
-        rest();
+        rest(QString());
         return;
     }
-    writeKey(apiKey, [rest, done](QString error) {
-        if (!error.isEmpty())
-            done(error);
-        else
-            rest();
-    });
+    writeKey(apiKey, [rest](QString error) { rest(error); });
 }
 
 SettingsValues::Loaded SettingsValues::load(QString* failure, QList<Unreadable>* unreadable) {

@@ -88,9 +88,12 @@ struct SettingsValues {
 
     // Every row in the table's order. The credential-store row answers later: `writeKey` writes
     // it and calls on with its error (empty on success); without a `writeKey` the row is left
-    // alone. `done` gets the first failure, after which nothing more is written, or an empty text.
+    // alone. A failure of the preferences store stops the writes there; a failure of the key row
+    // does not: the rows after it are written all the same. `done` gets the preferences store's
+    // first failure and the key row's, each empty when there was none.
     using KeyWriter = std::function<void(const QString& key, std::function<void(QString)> next)>;
-    void storeAll(const KeyWriter& writeKey, std::function<void(const QString& error)> done) const;
+    using StoreDone = std::function<void(const QString& storeError, const QString& keyError)>;
+    void storeAll(const KeyWriter& writeKey, StoreDone done) const;
 
     // How far a load got: the flags of rows 7 to 15, then the texts of rows 1 to 3, then the
     // angle, the lead time and the satellites.

@@ -187,6 +187,7 @@ private slots:
     void resetStopsWhenAlertsCannotBeCancelled();
     void failingSave_data();
     void failingSave();
+    void untouchedKeyIsNotWritten();
     void credentialStoreFailingOnLoad_data();
     void credentialStoreFailingOnLoad();
     void valueOfAnotherTypeOnLoad_data();
@@ -720,23 +721,29 @@ void tst_SettingsPage::resetStopsWhenAlertsCannotBeCancelled() {
 void tst_SettingsPage::failingSave_data() {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("expected");
-    QTest::addColumn<QStringList>("written"); // what reached the stores before the failure
+    QTest::addColumn<QStringList>("written"); // what reached the stores
+    QTest::addColumn<bool>("othersSaved");    // the rows after the key stored, the pages told
     const QString locked = KeychainCredentialStore::unavailableText("collection is locked");
-    QStringList beforeKey = {"default_email", "default_grid_location", "default_callsign",
-                             "min_pass_angle", "credential:n2yo_api_key"};
     QTest::newRow("preferences") << "preferences"
-                                 << "Error saving settings: disk full" << QStringList{};
-    QTest::newRow("credential store") << "credential"
-                                      << "Error saving settings: " + locked << beforeKey;
+                                 << "Error saving settings: disk full" << QStringList{} << false;
+    // The key row failing costs only the key: every other row is written, and the message
+    // names the key.
+    QTest::newRow("credential store")
+        << "credential"
+        << "Error saving settings: " + SettingsPage::keyNotSavedText(locked) << tableOrder()
+        << true;
     QTest::newRow("credential store silent")
         << "silent"
-        << "Error saving settings: " + KeychainCredentialStore::timeoutText() << beforeKey;
+        << "Error saving settings: " +
+               SettingsPage::keyNotSavedText(KeychainCredentialStore::timeoutText())
+        << tableOrder() << true;
 }
 
 void tst_SettingsPage::failingSave() {
     QFETCH(QString, failure);
     QFETCH(QString, expected);
     QFETCH(QStringList, written);
+    QFETCH(bool, othersSaved);
     Env env;
     SettingsPage page;
     QVERIFY(waitLoaded(page));
@@ -757,10 +764,37 @@ void tst_SettingsPage::failingSave() {
     QVERIFY(waitLoaded(page));
     QCOMPARE(message(&page), expected);
     QCOMPARE(env.prefs()->writtenKeys, written);
-    QVERIFY(env.notified.isEmpty());
+    QCOMPARE(env.notified, othersSaved ? kNotifierOrder : QStringList());
+    if (othersSaved)
+        QCOMPARE(env.prefs()->getBool("dark_mode_enabled"), std::optional<bool>(true));
     QVERIFY(isDarkMode); // as the box left it
     QVERIFY(!message(&page).contains("NEW-KEY"));
     QCOMPARE(page.currentView(), page.form());
+}
+
+void tst_SettingsPage::untouchedKeyIsNotWritten() {
+    // A key the user did not change is already stored: a save leaves the keyring alone, so a
+    // missing or locked one costs nothing.
+    Env env;
+    env.credentials.values.insert("n2yo_api_key", "STORED-KEY-1");
+    SettingsPage page;
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(page.apiKeyField()->text(), QString("STORED-KEY-1"));
+    env.credentials.failWritesWith = KeychainCredentialStore::unavailableText("no keyring");
+    page.callsignField()->setText("QX7ZRV");
+    save(page);
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(message(&page), QString("Settings saved successfully!"));
+    QCOMPARE(env.credentials.writes, 0);
+    QVERIFY(!env.prefs()->writtenKeys.contains("credential:n2yo_api_key"));
+    QCOMPARE(env.prefs()->getString("default_callsign"), std::optional<QString>("QX7ZRV"));
+    // Once typed into, it is written.
+    env.credentials.failWritesWith.clear();
+    QTest::keyClicks(page.apiKeyField(), "-2");
+    save(page);
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(env.credentials.writes, 1);
+    QCOMPARE(env.credentials.values.value("n2yo_api_key"), QString("STORED-KEY-1-2"));
 }
 
 void tst_SettingsPage::credentialStoreFailingOnLoad_data() {

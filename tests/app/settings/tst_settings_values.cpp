@@ -11,7 +11,7 @@ private slots:
     void loadDefaultsOnlyTheValueOfAnotherType_data();
     void loadDefaultsOnlyTheValueOfAnotherType();
     void unreadableMessageNamesEveryRow();
-    void failingKeyWriteStopsBeforeTheSatellites();
+    void failingKeyWriteStillWritesTheOtherRows();
 };
 
 void tst_SettingsValues::emptyStoreLoadsTheDefaults() {
@@ -90,23 +90,39 @@ void tst_SettingsValues::unreadableMessageNamesEveryRow() {
                      "could not be read and were reset"));
 }
 
-void tst_SettingsValues::failingKeyWriteStopsBeforeTheSatellites() {
+void tst_SettingsValues::failingKeyWriteStillWritesTheOtherRows() {
     TempStore store;
     SettingsValues v;
     v.email = "a@example.com";
     v.apiKey = "KEY-1234567";
     QString written;
-    QString result = "not called";
+    QString storeError = "not called", keyError = "not called";
     v.storeAll(
         [&written](const QString& key, std::function<void(QString)> next) {
             written = key;
             next("locked");
         },
-        [&result](const QString& error) { result = error; });
+        [&](const QString& store, const QString& key) {
+            storeError = store;
+            keyError = key;
+        });
     QCOMPARE(written, QString("KEY-1234567"));
-    QCOMPARE(result, QString("locked"));
-    const QStringList expected = {"default_email", "default_grid_location", "default_callsign",
-                                  "min_pass_angle"};
+    QCOMPARE(storeError, QString());
+    QCOMPARE(keyError, QString("locked"));
+    // The key's own store failing costs nothing else: every preferences row is written.
+    QStringList expected = {"default_email", "default_grid_location", "default_callsign",
+                            "min_pass_angle"};
+    for (const QString& name : supportedSatellites)
+        expected << "sat_" + name;
+    expected << "notif_enabled"
+             << "notif_sound_enabled"
+             << "notif_vibration_enabled"
+             << "notif_minutes_before"
+             << "grid_hunting_enabled"
+             << "place_worked_grids"
+             << "place_coverage_circles"
+             << "place_grid_lines"
+             << "dark_mode_enabled";
     QCOMPARE(store.prefs()->writtenKeys, expected);
 }
 
