@@ -370,8 +370,7 @@ ResetConfirmDialog::ResetConfirmDialog(QWidget* parent)
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QString("background: %1; border: none;")
-                               .arg(StyleSheets::rgba(ThemeColors::dialogBorderColor())));
+    divider->setStyleSheet(StyleSheets::divider());
     body()->addWidget(divider);
     auto* text = makeText("Are you sure you want to reset all settings to default values?");
     textStyle(14, QFont::Normal, ThemeColors::textColor()).applyTo(text);

@@ -52,6 +52,10 @@ QString StyleSheets::slider() {
         .arg(rgba(groove), rgba(ThemeColors::accentColor()), rgba(ThemeColors::focusColor()));
 }
 
+QString StyleSheets::divider() {
+    return QString("background: %1; border: none;").arg(rgba(ThemeColors::dialogBorderColor()));
+}
+
 QString StyleSheets::scrollBar() {
     const QColor handle = isDarkMode ? QColor(150, 180, 210, 115) : QColor(13, 71, 161, 90);
     return QString("QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }"

@@ -20,6 +20,8 @@ QColor roundButtonSignColor();
 QString iconButton();
 // The horizontal slider of a stepper row, drawn in the scheme's accent.
 QString slider();
+// A one-pixel rule in the dialogs' border colour.
+QString divider();
 // A vertical scroll bar over the page gradient: the toolkit's own is drawn for the light
 // scheme only.
 QString scrollBar();
