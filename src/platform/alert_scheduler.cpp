@@ -3,11 +3,13 @@
 #include "app_paths.h"
 #include "clock.h"
 #include "json_file.h"
+#include "platform_log_categories.h"
 
 #include <QDBusAbstractInterface>
 #include <QDBusConnection>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,6 +39,8 @@ signals:
 };
 
 namespace {
+
+const QString kNotificationsService = QStringLiteral("org.freedesktop.Notifications");
 
 AlertScheduler* g_override = nullptr;
 constexpr int kFormatVersion = 1;
@@ -116,7 +120,14 @@ DbusAlertScheduler::~DbusAlertScheduler() {
 }
 
 QString DbusAlertScheduler::defaultQueueFile() {
-    return AppPaths::appDataFolder() + QStringLiteral("/alert_queue.json");
+    const QString folder = AppPaths::appDataFolder();
+    if (folder.isEmpty()) {
+        // Never a path at the root of the file system: the alerts are kept in memory instead.
+        qCWarning(lcAlerts) << "The application-data folder could not be created; alerts are"
+                               " kept in memory until the application closes";
+        return {};
+    }
+    return folder + QStringLiteral("/alert_queue.json");
 }
 
 NotificationsProxy* DbusAlertScheduler::proxy() {
@@ -132,6 +143,11 @@ NotificationsProxy* DbusAlertScheduler::proxy() {
         });
         connect(m_proxy, &NotificationsProxy::NotificationClosed, this,
                 [this](uint id, uint) { m_shownPayloads.remove(id); });
+        // A server that starts after an alert fell due gets the waiting alerts at once.
+        auto* watcher = new QDBusServiceWatcher(kNotificationsService, bus,
+                                                QDBusServiceWatcher::WatchForRegistration, this);
+        connect(watcher, &QDBusServiceWatcher::serviceRegistered, this,
+                &DbusAlertScheduler::checkDue);
     }
     return m_proxy;
 }
@@ -153,6 +169,8 @@ bool DbusAlertScheduler::ensureLoaded() {
 }
 
 bool DbusAlertScheduler::load() {
+    if (m_queueFile.isEmpty())
+        return true; // a queue in memory only
     QJsonDocument doc;
     const JsonFile::ReadResult file = JsonFile::read(m_queueFile, [&doc](const QByteArray& bytes) {
         QJsonParseError err{};
@@ -179,8 +197,12 @@ bool DbusAlertScheduler::save() {
     root.insert("version", kFormatVersion);
     root.insert("alerts", alerts);
     const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Compact);
-
-    return JsonFile::write(m_queueFile, bytes).isEmpty();
+    if (m_queueFile.isEmpty())
+        return true; // a queue in memory only
+    const QString error = JsonFile::write(m_queueFile, bytes);
+    if (!error.isEmpty())
+        qCWarning(lcAlerts) << "The alert queue could not be written:" << error;
+    return error.isEmpty();
 }
 
 void DbusAlertScheduler::schedule(const AlertRequest& alert, QObject* context,
@@ -212,6 +234,7 @@ void DbusAlertScheduler::schedule(const AlertRequest& alert, QObject* context,
                                    [&](const AlertRequest& a) { return a.id == alert.id; }),
                     m_queue.end());
                 m_queue << alert;
+                m_refused.remove(alert.id);
                 if (!save()) {
                     m_queue = before;
                     answer(false);
@@ -229,6 +252,7 @@ bool DbusAlertScheduler::cancel(int id) {
     m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(),
                                  [id](const AlertRequest& a) { return a.id == id; }),
                   m_queue.end());
+    m_refused.remove(id);
     if (m_queue.size() == before.size())
         return true;
     if (!save()) {
@@ -246,6 +270,7 @@ bool DbusAlertScheduler::cancelAll() {
         return true;
     const QList<AlertRequest> before = m_queue;
     m_queue.clear();
+    m_refused.clear();
     if (!save()) {
         m_queue = before;
         return false;
@@ -258,23 +283,33 @@ void DbusAlertScheduler::checkDue() {
     if (!ensureLoaded())
         return;
     const qint64 now = Clock::currentMSecsSinceEpoch();
+    QList<AlertRequest> kept;
     QList<AlertRequest> due;
-    QList<AlertRequest> waiting;
-    for (const AlertRequest& a : std::as_const(m_queue))
-        (_msecs(a.fireAt) <= now ? due : waiting) << a;
-    if (!due.isEmpty()) {
-        m_queue = waiting;
-        // Should this write fail, the file still lists them and the next start shows those
-        // not yet expired once more: a repeat, never a loss.
-        save();
-        for (const AlertRequest& a : std::as_const(due)) {
-            // One that falls due now is shown even when it expires at that very moment (an
-            // alert at AOS itself); a late one only while it has not expired.
-            const bool onTime = now - _msecs(a.fireAt) < kOnTimeMs;
-            if (!a.expiresAt.isValid() || onTime || _msecs(a.expiresAt) > now)
-                deliver(a);
+    for (const AlertRequest& a : std::as_const(m_queue)) {
+        if (_msecs(a.fireAt) > now) {
+            kept << a;
+            continue;
+        }
+        // One that falls due now is shown even when it expires at that very moment (an alert at
+        // AOS itself); a late one only while it has not expired.
+        const bool onTime = now - _msecs(a.fireAt) < kOnTimeMs;
+        if (!a.expiresAt.isValid() || onTime || _msecs(a.expiresAt) > now) {
+            kept << a;
+            if (!m_delivering.contains(a.id))
+                due << a;
+        } else {
+            qCInfo(lcAlerts) << "Alert" << a.id << "expired before it could be shown";
         }
     }
+    if (kept.size() != m_queue.size()) {
+        m_queue = kept;
+        // Should this write fail, the file still lists them and the next start drops them again.
+        save();
+    }
+    // Due alerts stay queued until the server has taken them, so one that no server answers is
+    // neither lost nor shown twice.
+    for (const AlertRequest& a : std::as_const(due))
+        deliver(a);
     arm();
 }
 
@@ -282,14 +317,27 @@ void DbusAlertScheduler::arm() {
     m_timer.stop();
     if (m_queue.isEmpty())
         return;
+    const qint64 now = Clock::currentMSecsSinceEpoch();
     qint64 next = std::numeric_limits<qint64>::max();
-    for (const AlertRequest& a : std::as_const(m_queue))
-        next = std::min(next, _msecs(a.fireAt));
-    const qint64 delay = std::clamp<qint64>(next - Clock::currentMSecsSinceEpoch(), 0, kMaxSleepMs);
+    for (const AlertRequest& a : std::as_const(m_queue)) {
+        qint64 at = _msecs(a.fireAt);
+        if (at <= now) {
+            // Due already: handed over right now, waiting for a server, or not tried yet.
+            if (m_delivering.contains(a.id))
+                continue;
+            at = m_refused.contains(a.id) ? now + kRetryMs : now;
+        }
+        next = std::min(next, at);
+    }
+    if (next == std::numeric_limits<qint64>::max())
+        return; // only alerts in flight: their answer arms the timer again
+    const qint64 delay = std::clamp<qint64>(next - now, 0, kMaxSleepMs);
     m_timer.start(int(delay));
 }
 
 void DbusAlertScheduler::deliver(const AlertRequest& alert) {
+    m_delivering.insert(alert.id);
+    m_refused.remove(alert.id);
     auto* watcher = new QDBusPendingCallWatcher(proxy()->asyncCall("GetCapabilities"), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, alert](QDBusPendingCallWatcher* w) {
@@ -305,6 +353,7 @@ void DbusAlertScheduler::deliver(const AlertRequest& alert) {
 
 void DbusAlertScheduler::sendNotify(const AlertRequest& alert, bool serverReadsMarkup) {
     const QString appId = QString::fromLatin1(AppPaths::kAppId);
+    const QString appName = QString::fromLatin1(kApplicationName);
     // The desktop shows one body; it gets the longer text where there is one.
     QString body = alert.expandedText.isEmpty() ? alert.body : alert.expandedText;
     if (serverReadsMarkup)
@@ -318,16 +367,42 @@ void DbusAlertScheduler::sendNotify(const AlertRequest& alert, bool serverReadsM
     const QStringList actions{QStringLiteral("default"), QStringLiteral("Open")};
 
     auto* watcher =
-        new QDBusPendingCallWatcher(proxy()->asyncCall("Notify", appId, uint(0), appId, alert.title,
-                                                       body, actions, hints, int(-1)),
+        new QDBusPendingCallWatcher(proxy()->asyncCall("Notify", appName, uint(0), appId,
+                                                       alert.title, body, actions, hints, int(-1)),
                                     this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, payload = alert.payload](QDBusPendingCallWatcher* w) {
+            [this, alert](QDBusPendingCallWatcher* w) {
                 w->deleteLater();
+                m_delivering.remove(alert.id);
                 const QDBusPendingReply<uint> reply = *w;
-                if (!reply.isError())
-                    m_shownPayloads.insert(reply.value(), payload);
+                if (reply.isError()) {
+                    qCWarning(lcAlerts).noquote()
+                        << "Alert" << alert.id
+                        << "could not be shown, kept for a retry:" << reply.error().name()
+                        << reply.error().message();
+                    m_refused.insert(alert.id);
+                    arm();
+                    return;
+                }
+                m_shownPayloads.insert(reply.value(), alert.payload);
+                delivered(alert);
             });
+}
+
+void DbusAlertScheduler::delivered(const AlertRequest& alert) {
+    // Only this very alert leaves: one set again under the same id meanwhile stays.
+    const auto before = m_queue.size();
+    m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(),
+                                 [&](const AlertRequest& a) {
+                                     return a.id == alert.id && a.fireAt == alert.fireAt &&
+                                            a.title == alert.title;
+                                 }),
+                  m_queue.end());
+    // Should this write fail, the next start shows it once more if it has not expired: a
+    // repeat, never a loss.
+    if (m_queue.size() != before)
+        save();
+    arm();
 }
 
 #include "alert_scheduler.moc"

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -56,6 +57,9 @@ class NotificationsProxy;
 // it falls due. Alerts therefore fire while the application runs. The queue is a file of its own
 // (JSON, written atomically, mode 0600), read again at every start: an alert that fell due while
 // the application was closed is shown then if it has not expired yet, and dropped otherwise.
+// An alert leaves the queue only once the server has taken it: while no server answers, a due
+// alert waits and is shown when one appears on the bus (or at the next retry), until it expires.
+// Without a queue file (the application-data folder could not be made) the queue lives in memory.
 //
 // "Now" comes from Clock. The timer never sleeps longer than a minute, so neither a suspended
 // machine nor a long wait makes an alert late by more than that.
@@ -66,11 +70,17 @@ public:
     static constexpr int kServerTimeoutMs = 8000;
     // An alert shown this soon after its moment is on time, not late.
     static constexpr int kOnTimeMs = 5000;
+    // How often a due alert that no server took is offered again.
+    static constexpr int kRetryMs = 30 * 1000;
+    // The name every alert carries on the desktop; the application id goes in the
+    // "desktop-entry" hint, which lets the desktop find the icon and group the alerts.
+    static constexpr const char* kApplicationName = "Skelvor";
 
     explicit DbusAlertScheduler(const QString& queueFile = defaultQueueFile(),
                                 QObject* parent = nullptr);
     ~DbusAlertScheduler() override;
 
+    // The queue file in the application-data folder; empty when that folder cannot be made.
     static QString defaultQueueFile();
 
     bool initialise(TapCallback onTap) override;
@@ -86,6 +96,8 @@ public:
     QList<AlertRequest> pending() const { return m_queue; }
     // Milliseconds until the next wake-up, or -1 when nothing waits.
     int nextWakeInMs() const { return m_timer.isActive() ? m_timer.remainingTime() : -1; }
+    // Alerts handed to the server whose answer has not come yet.
+    int deliveriesInFlight() const { return int(m_delivering.size()); }
 
 private:
     bool ensureLoaded();
@@ -95,6 +107,7 @@ private:
     void arm();
     void deliver(const AlertRequest& alert);
     void sendNotify(const AlertRequest& alert, bool serverReadsMarkup);
+    void delivered(const AlertRequest& alert);
 
     QString m_queueFile;
     QString m_connectionName;
@@ -104,4 +117,6 @@ private:
     QTimer m_timer;
     NotificationsProxy* m_proxy = nullptr;
     QHash<uint, QString> m_shownPayloads; // server's notification id -> payload
+    QSet<int> m_delivering;               // ids handed to the server, not yet answered
+    QSet<int> m_refused;                  // ids no server took at the last try
 };

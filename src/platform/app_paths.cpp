@@ -30,6 +30,10 @@ QString under(QStandardPaths::StandardLocation location) {
 
 QString AppPaths::appDataFolder() { return ensureDir(under(QStandardPaths::GenericDataLocation)); }
 
+QString AppPaths::appDataFolderPath() {
+    return under(QStandardPaths::GenericDataLocation);
+}
+
 QString AppPaths::cacheFolder() { return ensureDir(under(QStandardPaths::GenericCacheLocation)); }
 
 QString AppPaths::tempFolder() {

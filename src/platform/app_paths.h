@@ -9,6 +9,8 @@ inline constexpr const char* kAppId = "com.trennavik.vostrel";
 
 // ~/.local/share/com.trennavik.vostrel (under test mode: inside $HOME/.qttest).
 QString appDataFolder();
+// Where appDataFolder() lives, without creating it (for messages about it).
+QString appDataFolderPath();
 // ~/.cache/com.trennavik.vostrel
 QString cacheFolder();
 // A private folder (mode 0700) of this user inside the system's temporary folder. Exports are

@@ -2,6 +2,7 @@
 
 #include "app_paths.h"
 #include "json_file.h"
+#include "platform_log_categories.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,12 +51,23 @@ Preferences* Preferences::instance() {
     if (g_override)
         return g_override;
     static QPointer<Preferences> store;
-    if (!store)
-        store = new Preferences(AppPaths::appDataFolder() + "/preferences.json");
+    if (!store) {
+        const QString folder = AppPaths::appDataFolder();
+        if (folder.isEmpty()) {
+            // Never a file at the root of the file system: the values live in memory instead.
+            qCWarning(lcPreferences).noquote()
+                << "The application-data folder" << AppPaths::appDataFolderPath()
+                << "could not be created; settings are kept in memory until the application"
+                   " closes";
+        }
+        store = new Preferences(folder.isEmpty() ? QString() : folder + "/preferences.json");
+    }
     return store;
 }
 
-void Preferences::setInstance(Preferences* store) { g_override = store; }
+void Preferences::setInstance(Preferences* store) {
+    g_override = store;
+}
 
 Preferences::Preferences(const QString& filePath, QObject* parent)
     : QObject(parent), m_filePath(filePath) {
@@ -68,6 +80,8 @@ Preferences::~Preferences() {
 }
 
 void Preferences::load() {
+    if (m_filePath.isEmpty())
+        return;
     QJsonDocument doc;
     const JsonFile::ReadResult file = JsonFile::read(m_filePath, [&doc](const QByteArray& bytes) {
         QJsonParseError err{};
@@ -75,6 +89,14 @@ void Preferences::load() {
         return err.error == QJsonParseError::NoError && doc.isObject();
     });
     m_setAsidePath = file.setAsidePath;
+    if (file.status == JsonFile::ReadResult::Status::SetAside) {
+        qCWarning(lcPreferences).noquote()
+            << "The preferences file could not be decoded and was set aside as"
+            << (file.setAsidePath.isEmpty() ? file.error : file.setAsidePath);
+    } else if (file.status == JsonFile::ReadResult::Status::Unreadable) {
+        qCWarning(lcPreferences).noquote()
+            << "The preferences file could not be read:" << file.error;
+    }
     if (file.status != JsonFile::ReadResult::Status::Loaded)
         return;
     const QJsonObject values = doc.object().value("values").toObject();
@@ -165,7 +187,9 @@ std::optional<QStringList> Preferences::getStringList(const QString& key) const 
     return std::nullopt;
 }
 
-QStringList Preferences::getKeys() const { return m_values.keys(); }
+QStringList Preferences::getKeys() const {
+    return m_values.keys();
+}
 
 std::optional<Preferences::Type> Preferences::typeOf(const QString& key) const {
     auto it = m_values.constFind(key);
@@ -180,9 +204,15 @@ void Preferences::put(const QString& key, Entry entry) {
     emit changed(key);
 }
 
-void Preferences::setBool(const QString& key, bool value) { put(key, {Type::Bool, value}); }
-void Preferences::setInt(const QString& key, qint64 value) { put(key, {Type::Int, value}); }
-void Preferences::setDouble(const QString& key, double value) { put(key, {Type::Real, value}); }
+void Preferences::setBool(const QString& key, bool value) {
+    put(key, {Type::Bool, value});
+}
+void Preferences::setInt(const QString& key, qint64 value) {
+    put(key, {Type::Int, value});
+}
+void Preferences::setDouble(const QString& key, double value) {
+    put(key, {Type::Real, value});
+}
 void Preferences::setString(const QString& key, const QString& value) {
     put(key, {Type::Text, value});
 }
@@ -204,6 +234,8 @@ void Preferences::clear() {
 }
 
 void Preferences::persist() {
+    if (m_filePath.isEmpty())
+        return; // in memory only; the failure to make the folder was reported at the start
     QJsonObject values;
     for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it) {
         QJsonObject cell;
@@ -235,4 +267,6 @@ void Preferences::persist() {
         throw PreferencesError(error);
 }
 
-QString Preferences::writeFile(const QByteArray& bytes) { return JsonFile::write(m_filePath, bytes); }
+QString Preferences::writeFile(const QByteArray& bytes) {
+    return JsonFile::write(m_filePath, bytes);
+}

@@ -28,18 +28,21 @@ class Preferences : public QObject {
 public:
     enum class Type { Bool, Int, Real, Text, TextList };
 
-    // The single store of the application, in the application-data folder.
+    // The single store of the application, in the application-data folder. When that folder
+    // cannot be made the store keeps its values in memory only (isPersistent() is false).
     static Preferences* instance();
     // Test seam: replaces the single store (the caller keeps ownership); nullptr restores it.
     static void setInstance(Preferences* store);
 
     // A store over the given file; an existing file is read at once. A file that cannot be
     // decoded is set aside under a fresh name (see JsonFile) rather than overwritten, and the
-    // store starts empty.
+    // store starts empty. An empty path gives a store in memory only.
     explicit Preferences(const QString& filePath, QObject* parent = nullptr);
     ~Preferences() override;
 
     QString filePath() const { return m_filePath; }
+    // False for a store in memory only: its values are gone when the application closes.
+    bool isPersistent() const { return !m_filePath.isEmpty(); }
     // Where an undecodable file found at construction was set aside; empty when none was.
     QString setAsidePath() const { return m_setAsidePath; }
 

@@ -6,6 +6,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
+namespace {
+constexpr const char* kKeepClear = "skelvorSnackBarKeepClear";
+} // namespace
+
 SnackBar::SnackBar(QWidget* window, const QString& text, const SnackBarOptions& options)
     : QFrame(window), m_label(new QLabel(text, this)), m_options(options) {
     setObjectName("SnackBar");
@@ -69,6 +73,11 @@ SnackBar* SnackBar::current(QWidget* context) {
     return nullptr;
 }
 
+void SnackBar::keepClear(QWidget* widget) {
+    if (widget)
+        widget->setProperty(kKeepClear, true);
+}
+
 QString SnackBar::text() const { return m_label->text(); }
 
 bool SnackBar::eventFilter(QObject* watched, QEvent* event) {
@@ -83,7 +92,18 @@ void SnackBar::place() {
     const int width = w->width() - 2 * margin;
     const int height = qMax(48, heightForWidth(width) > 0 ? heightForWidth(width)
                                                          : sizeHint().height());
-    setGeometry(margin, w->height() - height - margin, width, height);
+    // The foot is the top of the highest visible widget that must stay clear, or the window's
+    // bottom edge.
+    int foot = w->height();
+    for (QWidget* clear : w->findChildren<QWidget*>()) {
+        if (clear == this || !clear->property(kKeepClear).toBool() || !clear->isVisibleTo(w))
+            continue;
+        const int top = clear->mapTo(w, QPoint(0, 0)).y();
+        if (top > 0 && top < foot)
+            foot = top;
+    }
+    const int gap = m_options.floating ? margin : (foot < w->height() ? 8 : 0);
+    setGeometry(margin, qMax(0, foot - height - gap), width, height);
 }
 
 void SnackBar::paintEvent(QPaintEvent*) {

@@ -31,6 +31,9 @@ public:
                                  const QColor& background = QColor());
     // The bar currently shown in the window of `context`, or nullptr.
     static SnackBar* current(QWidget* context);
+    // Marks `widget` (a bottom bar, a page's own buttons) as something the bars of its window
+    // never cover: while it is visible, they sit above it.
+    static void keepClear(QWidget* widget);
 
     QString text() const;
     const SnackBarOptions& options() const { return m_options; }

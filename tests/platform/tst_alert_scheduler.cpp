@@ -1,13 +1,16 @@
 // The one test program that owns org.freedesktop.Notifications on the test session bus: every
 // other test uses FakeAlertScheduler and never touches the bus.
 #include "platform/alert_scheduler.h"
+#include "platform/app_paths.h"
 #include "platform/clock.h"
 #include "support/test_main.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -88,9 +91,11 @@ private slots:
     void deliversThroughTheNotificationServer();
     void dueAlertFiresFromItsOwnTimer();
     void alertThatExpiresAsItFallsDueIsShownOnTime();
+    void dueAlertWaitsForAServerUntilItsPassBegins();
     void sameIdReplacesAndCancelsAreKept();
     void queueIsReArmedAfterARestart();
     void unreadableQueueIsKeptAside();
+    void withoutADataFolderTheQueueLivesInMemory();
 
 private:
     bool serverUp(bool up);
@@ -175,11 +180,11 @@ void tst_AlertScheduler::deliversThroughTheNotificationServer() {
 
     Clock::advance(1000);
     scheduler.checkDue();
-    QVERIFY(scheduler.pending().isEmpty());
     QTRY_COMPARE(m_server.shown.size(), 2);
+    QTRY_VERIFY(scheduler.pending().isEmpty()); // once the server has taken them
 
     const auto& first = m_server.shown[0];
-    QCOMPARE(first.appName, QString("com.trennavik.vostrel"));
+    QCOMPARE(first.appName, QString("Skelvor"));
     QCOMPARE(first.summary, loud.title);
     QCOMPARE(first.body, QString("AOS in 5 min at 10:15\nDuration: &lt;9m &amp; 5s&gt;"));
     QCOMPARE(first.hints.value("desktop-entry").toString(), QString("com.trennavik.vostrel"));
@@ -212,7 +217,7 @@ void tst_AlertScheduler::dueAlertFiresFromItsOwnTimer() {
     QCOMPARE(schedule(scheduler, alert(9, 0, 5, "now")), std::optional(true));
     // Nobody pokes the scheduler: its timer, armed from Clock's "now", fires by itself.
     QTRY_COMPARE(m_server.summaries(), QStringList{"now"});
-    QVERIFY(scheduler.pending().isEmpty());
+    QTRY_VERIFY(scheduler.pending().isEmpty());
 }
 
 void tst_AlertScheduler::alertThatExpiresAsItFallsDueIsShownOnTime() {
@@ -232,6 +237,54 @@ void tst_AlertScheduler::alertThatExpiresAsItFallsDueIsShownOnTime() {
     QVERIFY(after.pending().isEmpty());
     QTest::qWait(50);
     QCOMPARE(m_server.summaries(), QStringList{"at AOS"});
+}
+
+void tst_AlertScheduler::dueAlertWaitsForAServerUntilItsPassBegins() {
+    if (QDBusConnection::sessionBus().interface()->activatableServiceNames().value().contains(
+            kService))
+        QSKIP("this bus would start a real notification server");
+    DbusAlertScheduler scheduler(queueFile());
+    QVERIFY(scheduler.initialise({}));
+    QCOMPARE(schedule(scheduler, alert(1, 10, 15, "ISS")), std::optional(true));
+    QCOMPARE(schedule(scheduler, alert(2, 10, 12, "short pass")), std::optional(true));
+
+    // The desktop's notification server goes away before the alerts fall due.
+    QVERIFY(serverUp(false));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Alert 1 could not be shown"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Alert 2 could not be shown"));
+    Clock::advance(10 * 60 * 1000LL);
+    scheduler.checkDue();
+    QTRY_COMPARE(scheduler.deliveriesInFlight(), 0);
+    QVERIFY(m_server.shown.isEmpty());
+    QCOMPARE(scheduler.pending().size(), 2); // kept, not dropped
+    QVERIFY(scheduler.nextWakeInMs() > 0);   // and offered again later
+    QVERIFY(scheduler.nextWakeInMs() <= DbusAlertScheduler::kRetryMs);
+    {
+        // Still queued on disk: a restart meanwhile would not lose them either.
+        QFile file(queueFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray stored = file.readAll();
+        QVERIFY(stored.contains("\"ISS\"") && stored.contains("\"short pass\""));
+    }
+
+    // The second pass begins before any server is back: its alert is dropped unseen.
+    Clock::advance(3 * 60 * 1000LL);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Alert 1 could not be shown"));
+    scheduler.checkDue();
+    QTRY_COMPARE(scheduler.deliveriesInFlight(), 0);
+    QCOMPARE(scheduler.pending().size(), 1);
+    QCOMPARE(scheduler.pending()[0].id, 1);
+
+    // A server starts: nobody pokes the scheduler, the waiting alert is shown once.
+    QVERIFY(serverUp(true));
+    QTRY_COMPARE(m_server.summaries(), QStringList{"ISS"});
+    QTRY_VERIFY(scheduler.pending().isEmpty());
+    scheduler.checkDue();
+    QTest::qWait(50);
+    QCOMPARE(m_server.summaries(), QStringList{"ISS"});
+    DbusAlertScheduler reopened(queueFile());
+    QVERIFY(reopened.initialise({}));
+    QVERIFY(reopened.pending().isEmpty());
 }
 
 void tst_AlertScheduler::sameIdReplacesAndCancelsAreKept() {
@@ -275,7 +328,7 @@ void tst_AlertScheduler::queueIsReArmedAfterARestart() {
     DbusAlertScheduler after(queueFile());
     QVERIFY(after.initialise({}));
     QTRY_COMPARE(m_server.summaries(), QStringList{"C pass ahead"});
-    QCOMPARE(after.pending().size(), 1);
+    QTRY_COMPARE(after.pending().size(), 1);
     // Waiting five minutes for A, it still wakes within a minute.
     QVERIFY(after.nextWakeInMs() > 0);
     QVERIFY(after.nextWakeInMs() <= DbusAlertScheduler::kMaxSleepMs);
@@ -283,7 +336,7 @@ void tst_AlertScheduler::queueIsReArmedAfterARestart() {
     Clock::advance(5 * 60 * 1000LL);
     after.checkDue();
     QTRY_COMPARE(m_server.summaries(), (QStringList{"C pass ahead", "A later"}));
-    QVERIFY(after.pending().isEmpty());
+    QTRY_VERIFY(after.pending().isEmpty());
 }
 
 void tst_AlertScheduler::unreadableQueueIsKeptAside() {
@@ -298,6 +351,29 @@ void tst_AlertScheduler::unreadableQueueIsKeptAside() {
     QVERIFY(QFile::exists(queueFile() + ".corrupt"));
     QCOMPARE(schedule(scheduler, alert(1, 10, 15, "ISS")), std::optional(true));
     QCOMPARE(scheduler.pending().size(), 1);
+}
+
+void tst_AlertScheduler::withoutADataFolderTheQueueLivesInMemory() {
+    const QString folder = AppPaths::appDataFolderPath();
+    QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
+    {
+        QFile blocker(folder); // a file where the folder should be
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be created"));
+    const QString queue = DbusAlertScheduler::defaultQueueFile();
+    QVERIFY2(queue.isEmpty(), qPrintable(queue)); // never "/alert_queue.json"
+    DbusAlertScheduler scheduler(queue);
+    QVERIFY(scheduler.initialise({}));
+    QCOMPARE(schedule(scheduler, alert(1, 10, 15, "ISS")), std::optional(true));
+    QCOMPARE(scheduler.pending().size(), 1);
+    Clock::advance(10 * 60 * 1000LL);
+    scheduler.checkDue();
+    QTRY_COMPARE(m_server.summaries(), QStringList{"ISS"});
+    QTRY_VERIFY(scheduler.pending().isEmpty());
+    QVERIFY(QFileInfo(folder).isFile());
+    QVERIFY(!QFile::exists("/alert_queue.json"));
+    QFile::remove(folder);
 }
 
 SKELVOR_TEST_MAIN(tst_AlertScheduler)

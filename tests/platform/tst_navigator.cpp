@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QVBoxLayout>
 
 namespace {
 struct RecordingObserver : NavigatorObserver {
@@ -39,6 +40,7 @@ private slots:
     void backKeysPopButNeverTheRoot();
     void dialogIsARouteUntilClosed();
     void snackBarShowsForItsDurationAndIsReplaced();
+    void snackBarSitsAboveWhatMustStayClear();
     void arabicTitleKeepsTheLeftToRightLayout();
 };
 
@@ -138,6 +140,44 @@ void tst_Navigator::snackBarShowsForItsDurationAndIsReplaced() {
     QCOMPARE(SnackBar::current(&window), second);
     QTRY_COMPARE_WITH_TIMEOUT(SnackBar::current(&window), nullptr, 2000);
     QCOMPARE(SnackBarOptions().durationMs, 4000);
+}
+
+void tst_Navigator::snackBarSitsAboveWhatMustStayClear() {
+    QWidget window;
+    window.resize(400, 300);
+    auto* bottomBar = new QWidget(&window);
+    bottomBar->setGeometry(0, 240, 400, 60);
+    auto* hiddenRow = new QWidget(&window); // another page's buttons, not shown now
+    hiddenRow->setGeometry(0, 100, 400, 40);
+    hiddenRow->hide();
+    SnackBar::keepClear(bottomBar);
+    SnackBar::keepClear(hiddenRow);
+    window.show();
+
+    SnackBar* full = SnackBar::showMessage(&window, "full width", 1000);
+    QVERIFY(full->geometry().bottom() < bottomBar->geometry().top());
+    QVERIFY(full->geometry().top() > hiddenRow->geometry().bottom());
+    SnackBarOptions floating;
+    floating.floating = true;
+    SnackBar* inset = SnackBar::showMessage(&window, "floating", floating);
+    QVERIFY(inset->geometry().bottom() < bottomBar->geometry().top());
+
+    // The clear area follows the layout: shown, the row lifts the bar above itself; a resized
+    // window moves it along with the bottom bar.
+    hiddenRow->show();
+    SnackBar* lifted = SnackBar::showMessage(&window, "lifted", 1000);
+    QVERIFY(lifted->geometry().bottom() < hiddenRow->geometry().top());
+    hiddenRow->hide();
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
+    bottomBar->setFixedHeight(60);
+    layout->addWidget(bottomBar);
+    SnackBar* bar = SnackBar::showMessage(&window, "follows", 1000);
+    window.resize(400, 500);
+    QTRY_COMPARE(bottomBar->geometry().top(), 440);
+    QVERIFY(bar->geometry().bottom() < 440);
+    QVERIFY(bar->geometry().bottom() > 300);
 }
 
 void tst_Navigator::arabicTitleKeepsTheLeftToRightLayout() {

@@ -1,6 +1,9 @@
 #include "support/temp_store.h"
 #include "support/test_main.h"
 
+#include "platform/app_paths.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -16,6 +19,7 @@ private slots:
     void looseFileIsMadePrivateOnTheNextWrite();
     void failedWriteRaisesButMemoryHoldsTheValue();
     void unreadableFileIsKeptAside();
+    void withoutADataFolderValuesStayInMemory();
 };
 
 void tst_Preferences::typesSurviveAReopen() {
@@ -142,6 +146,29 @@ void tst_Preferences::unreadableFileIsKeptAside() {
     QCOMPARE(first.readAll(), QByteArray("{ not json"));
     QVERIFY(QFile::exists(path + ".corrupt.1"));
     QVERIFY(!QFile::exists(path));
+}
+
+void tst_Preferences::withoutADataFolderValuesStayInMemory() {
+    // A file where the application-data folder should be: the folder cannot be made.
+    const QString folder = AppPaths::appDataFolderPath();
+    QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
+    {
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be created"));
+    Preferences* store = Preferences::instance();
+    QVERIFY(!store->isPersistent());
+    QVERIFY(store->filePath().isEmpty()); // never "/preferences.json"
+    store->setString("default_callsign", "QX7ZRV");
+    store->setDouble("min_pass_angle", 12.5);
+    QCOMPARE(store->getString("default_callsign"), std::optional<QString>("QX7ZRV"));
+    QCOMPARE(store->getDouble("min_pass_angle"), std::optional<double>(12.5));
+    store->clear();
+    QVERIFY(store->getKeys().isEmpty());
+    QCOMPARE(QFileInfo(folder).isFile(), true); // nothing written in its place
+    QVERIFY(!QFile::exists("/preferences.json"));
+    QFile::remove(folder);
 }
 
 SKELVOR_TEST_MAIN(tst_Preferences)

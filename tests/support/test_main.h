@@ -20,3 +20,17 @@
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \
     }
+
+// Like SKELVOR_TEST_MAIN, on the platform that `platformFunction()` names (a QT_QPA_PLATFORM
+// value, for example an offscreen plugin with a configuration file of screens).
+#define SKELVOR_TEST_MAIN_ON_PLATFORM(TestClass, platformFunction)                                 \
+    int main(int argc, char** argv) {                                                              \
+        qputenv("QT_QPA_PLATFORM", platformFunction());                                            \
+        QStandardPaths::setTestModeEnabled(true);                                                  \
+        QApplication app(argc, argv);                                                              \
+        QApplication::setApplicationName(SKELVOR_APP_ID);                                          \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        TestClass tc;                                                                              \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }

@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QNmeaPositionInfoSource>
 #include <cmath>
+#include <optional>
 
 #include <QApplication>
 #include <QDialog>
@@ -52,7 +53,8 @@ int main(int argc, char** argv) {
     int wait = 1200;
     if (int i = args.indexOf("--wait"); i > 0 && i + 1 < args.size())
         wait = args[i + 1].toInt();
-    QSize size(1100, 780);
+    // Without --size the window takes the size the application gives it on this screen.
+    std::optional<QSize> size;
     if (int i = args.indexOf("--size"); i > 0 && i + 1 < args.size()) {
         const QStringList wh = args[i + 1].split('x');
         if (wh.size() == 2)
@@ -124,7 +126,8 @@ int main(int argc, char** argv) {
     }
 
     MyApp root;
-    root.resize(size);
+    if (size)
+        root.resize(*size);
     root.show();
     if (args.contains("--arabic"))
         root.masterPage()->languageButton()->click();

@@ -102,6 +102,9 @@ SupportPage::SupportPage(QWidget* parent) : QWidget(parent) {
     sendLayout->addWidget(m_sendBusy, 0, Qt::AlignCenter);
     buttons->addWidget(m_cancel, 1);
     buttons->addWidget(m_send, 1);
+    // Its messages ("Opening email app...") must not hide the buttons they are about.
+    SnackBar::keepClear(m_cancel);
+    SnackBar::keepClear(m_send);
     contentLayout->addLayout(buttons);
     m_body->addWidget(content);
 

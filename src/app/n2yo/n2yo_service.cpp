@@ -266,10 +266,12 @@ bool N2YOService::isAllowedBaseUrl(const QString& baseUrl) {
     if (!url.isValid() || url.host().isEmpty() || url.hasQuery() || url.hasFragment() ||
         !url.userInfo().isEmpty())
         return false;
+    // The override exists for a local test server only: any other host, even over https,
+    // would receive every request and with it the API key in the path.
     const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    return scheme == QLatin1String("http") && isLoopbackHost(url.host());
+    if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
+        return false;
+    return isLoopbackHost(url.host());
 }
 
 QUrl N2YOService::buildRequestUrl(const QString& baseUrl, const QByteArray& path,
@@ -476,7 +478,7 @@ void N2YOService::_send(const QUrl& url, const QString& apiKey, const QString& s
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::SameOriginRedirectPolicy);
     _client->setProxy(isLoopbackHost(url.host()) ? QNetworkProxy(QNetworkProxy::NoProxy)
-                                                  : QNetworkProxy(QNetworkProxy::DefaultProxy));
+                                                 : QNetworkProxy(QNetworkProxy::DefaultProxy));
 
     QNetworkReply* reply = _client->get(request);
     m_inFlight.insert(reply);
@@ -526,10 +528,9 @@ void N2YOService::_send(const QUrl& url, const QString& apiKey, const QString& s
             // Only what came from outside is redacted, never the fixed part of a message.
             if (error && error->kind() == N2YOError::Kind::Service &&
                 error->message().startsWith(kApiErrorPrefix))
-                error =
-                    N2YOError(error->kind(),
-                              kApiErrorPrefix +
-                                  redact(error->message().mid(kApiErrorPrefix.size()), apiKey));
+                error = N2YOError(error->kind(),
+                                  kApiErrorPrefix +
+                                      redact(error->message().mid(kApiErrorPrefix.size()), apiKey));
             if (target)
                 done(std::move(passes), std::move(error));
         });

@@ -86,8 +86,8 @@ public:
     // The preferences override under PrefKeys::devN2yoBaseUrl when it is allowed, else
     // kDefaultBaseUrl.
     static QString configuredBaseUrl();
-    // https with a host, or plain http to a loopback host only (the key travels in the path);
-    // no user info, query or fragment.
+    // http or https to a loopback host only (the key travels in the path, so no edit of the
+    // preferences file may send it elsewhere); no user info, query or fragment.
     static bool isAllowedBaseUrl(const QString& baseUrl);
     // base + `path` (e.g. "/radiopasses/25544/10.0/20.0/0/2/0") + "/&apiKey=" + the key,
     // percent-encoded, as one path without a query, sent byte for byte as built.

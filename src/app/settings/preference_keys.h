@@ -2,14 +2,14 @@
 
 // Every key of the preferences store. Readers supply the value for an absent key themselves.
 namespace PrefKeys {
-inline constexpr const char* darkModeEnabled = "dark_mode_enabled";              // bool, false
-inline constexpr const char* defaultEmail = "default_email";                     // text, empty
-inline constexpr const char* defaultGridLocation = "default_grid_location";      // text, empty
-inline constexpr const char* defaultCallsign = "default_callsign";               // text, empty
-inline constexpr const char* minPassAngle = "min_pass_angle";                    // real, 0.0
-inline constexpr const char* n2yoApiKey = "n2yo_api_key"; // credential store (see ApiKeyStore)
-inline constexpr const char* satPrefix = "sat_";                                 // bool, true
-inline constexpr const char* notifEnabled = "notif_enabled";                     // bool, false
+inline constexpr const char* darkModeEnabled = "dark_mode_enabled";         // bool, false
+inline constexpr const char* defaultEmail = "default_email";                // text, empty
+inline constexpr const char* defaultGridLocation = "default_grid_location"; // text, empty
+inline constexpr const char* defaultCallsign = "default_callsign";          // text, empty
+inline constexpr const char* minPassAngle = "min_pass_angle";               // real, 0.0
+inline constexpr const char* n2yoApiKey = "n2yo_api_key";    // credential store (see ApiKeyStore)
+inline constexpr const char* satPrefix = "sat_";             // bool, true
+inline constexpr const char* notifEnabled = "notif_enabled"; // bool, false
 inline constexpr const char* notifSoundEnabled = "notif_sound_enabled";          // bool, true
 inline constexpr const char* notifVibrationEnabled = "notif_vibration_enabled";  // bool, true
 inline constexpr const char* notifMinutesBefore = "notif_minutes_before";        // int, 5

@@ -132,7 +132,7 @@ SatelliteColumns::SatelliteColumns(const QStringList& names, QWidget* parent) : 
     for (int i = 0; i < n; ++i) {
         auto* box = new SatelliteCheckBox(names[i]);
         m_boxes << box;
-        connect(box, &QCheckBox::clicked, this,
+        connect(box, &QCheckBox::toggled, this,
                 [this, i](bool checked) { emit ticked(i, checked); });
         m_columns[i < leftCount ? 0 : 1]->addWidget(box);
     }

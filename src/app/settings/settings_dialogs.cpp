@@ -6,6 +6,7 @@
 
 #include "platform/rebuild_notifier.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -141,9 +143,12 @@ QPixmap InfoDialog::iconPixmap(Icon icon, int size, const QColor& colour, qreal 
 
 // ----- SettingsDialog -----
 
-SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
-    // A popup closes when the user clicks anywhere outside it, with no answer.
-    setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+SettingsDialog::SettingsDialog(QWidget* parent, const QString& title) : QDialog(parent) {
+    // A dialog window, not a popup: popups are left out of the accessibility tree and take no
+    // keyboard focus. The frame is drawn here, so the window manager's is left off.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setWindowTitle(title);
+    setAccessibleName(title);
     m_body = new QVBoxLayout(this);
     m_body->setContentsMargins(22, 20, 22, 14);
     m_body->setSpacing(10);
@@ -173,8 +178,59 @@ void SettingsDialog::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
 }
 
+void SettingsDialog::setDefaultButton(QPushButton* button) {
+    m_default = button;
+    button->setDefault(true);
+}
+
+void SettingsDialog::setVisible(bool visible) {
+    // A click outside closes the dialog, but a window blocked by a modal one never hears of its
+    // clicks. So the dialog keeps the rest of the application from acting itself while it is
+    // open (see eventFilter) instead of leaving that to the window system.
+    if (visible) {
+        setWindowModality(Qt::NonModal);
+        qApp->installEventFilter(this);
+    } else {
+        qApp->removeEventFilter(this);
+    }
+    QDialog::setVisible(visible);
+}
+
+bool SettingsDialog::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+    const bool input = press || type == QEvent::MouseButtonRelease || type == QEvent::Wheel ||
+                       type == QEvent::KeyPress || type == QEvent::KeyRelease ||
+                       type == QEvent::TouchBegin;
+    if (!input || !isVisible())
+        return false;
+    bool inside;
+    if (watched->isWidgetType()) {
+        QWidget* target = static_cast<QWidget*>(watched)->window();
+        inside = target == this || isAncestorOf(target);
+    } else if (watched->isWindowType()) {
+        inside = watched == windowHandle();
+    } else {
+        return false;
+    }
+    if (inside)
+        return false;
+    if (type == QEvent::MouseButtonRelease && m_swallowRelease) {
+        m_swallowRelease = false;
+        return true;
+    }
+    if (press || type == QEvent::TouchBegin) {
+        // The click that closes the dialog does not also reach the page under it.
+        m_swallowRelease = true;
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+    }
+    return true;
+}
+
 void SettingsDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (m_default)
+        m_default->setFocus(Qt::ActiveWindowFocusReason);
     // Centred over the application window, as a dialog over the page.
     // Wrapped texts need their height for the dialog's fixed width, which sizeHint() misses.
     if (layout() && layout()->hasHeightForWidth())
@@ -189,9 +245,8 @@ void SettingsDialog::showEvent(QShowEvent* event) {
 
 InfoDialog::InfoDialog(QWidget* parent, Icon titleIcon, const QString& title,
                        const QList<Row>& rows)
-    : SettingsDialog(parent), m_title(title) {
+    : SettingsDialog(parent, title), m_title(title) {
     setObjectName("InfoDialog");
-    setAccessibleName(title);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
     auto* icon = new QLabel;
@@ -225,7 +280,7 @@ InfoDialog::InfoDialog(QWidget* parent, Icon titleIcon, const QString& title,
     m_gotIt = new QPushButton("Got it");
     m_gotIt->setAccessibleName("Got it");
     m_gotIt->setCursor(Qt::PointingHandCursor);
-    m_gotIt->setDefault(true);
+    setDefaultButton(m_gotIt);
     connect(m_gotIt, &QPushButton::clicked, this, &QDialog::accept);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -305,9 +360,9 @@ InfoDialog* InfoDialog::alertTiming(QWidget* parent) {
 
 // ----- ResetConfirmDialog -----
 
-ResetConfirmDialog::ResetConfirmDialog(QWidget* parent) : SettingsDialog(parent) {
+ResetConfirmDialog::ResetConfirmDialog(QWidget* parent)
+    : SettingsDialog(parent, QStringLiteral("Reset Settings")) {
     setObjectName("ResetConfirmDialog");
-    setAccessibleName("Reset Settings");
     auto* title = makeText("Reset Settings");
     textStyle(18, QFont::Bold, ThemeColors::textColor()).applyTo(title);
     addText(title);
@@ -337,6 +392,9 @@ ResetConfirmDialog::ResetConfirmDialog(QWidget* parent) : SettingsDialog(parent)
                             isDarkMode ? QColor(0xFFE3F2FD) : QColor(0xFF0D47A1)));
     m_confirm->setStyleSheet(
         StyleSheets::button(isDarkMode ? QColor(0xFF8B2E2E) : QColor(0xFFE53935), Qt::white));
+    // Enter and the first focus answer with the harmless choice: emptying the store is undone by
+    // nothing.
+    setDefaultButton(m_cancel);
     body()->addSpacing(6);
     body()->addLayout(buttons);
     setFixedWidth(420);

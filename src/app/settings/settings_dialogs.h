@@ -12,12 +12,17 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
-// The settings page's dialogs: a frame on the dialog gradient that closes when the user clicks
+// The settings page's dialogs: a titled dialog window on the dialog gradient, with the focus on
+// its default button when it opens, closed by Esc, and closed with no answer when the user clicks
 // outside it, as a tap outside a dialog does. It follows the scheme while it is open.
 class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit SettingsDialog(QWidget* parent);
+    SettingsDialog(QWidget* parent, const QString& title);
+
+    // The button that has the focus when the dialog opens and that Enter presses.
+    QPushButton* defaultButton() const { return m_default; }
+    void setVisible(bool visible) override;
 
     QVBoxLayout* body() const { return m_body; }
     // Texts that take the scheme's text colour.
@@ -27,11 +32,15 @@ public slots:
     virtual void rebuild();
 
 protected:
+    void setDefaultButton(QPushButton* button);
     void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QVBoxLayout* m_body;
+    QPushButton* m_default = nullptr;
+    bool m_swallowRelease = false;
     QList<QPointer<QLabel>> m_texts;
 };
 

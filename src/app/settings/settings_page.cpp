@@ -3,6 +3,7 @@
 
 #include "app/alerts/notification_service.h"
 #include "app/alerts/notification_settings_manager.h"
+#include "app/log_categories.h"
 #include "app/settings/api_key_store.h"
 #include "app/settings/grid_hunters_notifier.h"
 #include "app/settings/location_settings_notifier.h"
@@ -27,6 +28,7 @@
 #include "platform/see_through.h"
 #include "platform/snack_bar.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -100,6 +102,8 @@ SettingsPage::SettingsPage(QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Not a Tab stop of its own: it shows no focus, and it scrolls to whatever Tab reaches.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget;
     auto* centring = new QHBoxLayout(content);
     centring->setContentsMargins(16, 16, 16, 24);
@@ -118,6 +122,7 @@ SettingsPage::SettingsPage(QWidget* parent)
             makeInfoButton("Grid Location Format", &SettingsPage::_showGridLocationInfoDialog);
         m_apiInfo = makeInfoButton("API Key Information", &SettingsPage::_showApiInfoDialog);
         _apiKeyController->setEchoMode(QLineEdit::Password);
+        _apiKeyController->setMaxLength(kApiKeyFieldLimit);
         const QList<QWidget*> rows = {
             _buildTextFormField(_callsignController, "Callsign", "e.g. QX7ZRV",
                                 Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText, nullptr),
@@ -146,7 +151,7 @@ SettingsPage::SettingsPage(QWidget* parent)
     // Panel 3: advanced settings.
     {
         m_darkModeBox = makeCheckBox("Skelvor Dark Mode", &SettingsPage::_darkMode);
-        connect(m_darkModeBox, &QCheckBox::clicked, this, &SettingsPage::onDarkModeToggled);
+        connect(m_darkModeBox, &QCheckBox::toggled, this, &SettingsPage::onDarkModeToggled);
         form->addWidget(
             _buildSection("Advanced Settings", {m_darkModeBox, _buildNotificationSettings(),
                                                 _buildGridHuntersSettings()}));
@@ -261,7 +266,8 @@ QToolButton* SettingsPage::makeInfoButton(const QString& tooltip, void (Settings
 ThemedCheckBox* SettingsPage::makeCheckBox(const QString& text, bool SettingsPage::*member) {
     auto* box = new ThemedCheckBox(text);
     m_boxes.append({box, member});
-    connect(box, &QCheckBox::clicked, this, [this, member](bool checked) {
+    // The value, not the click: a screen reader's or voice control's toggle has no click.
+    connect(box, &QCheckBox::toggled, this, [this, member](bool checked) {
         this->*member = checked;
         applyState();
     });
@@ -373,7 +379,7 @@ QWidget* SettingsPage::_buildGridHuntersSettings() {
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
     m_gridHuntingBox = makeCheckBox("Enable Grid Hunting", &SettingsPage::_gridHuntingEnabled);
-    connect(m_gridHuntingBox, &QCheckBox::clicked, this, [this](bool checked) {
+    connect(m_gridHuntingBox, &QCheckBox::toggled, this, [this](bool checked) {
         if (!checked) {
             _placeWorkedGrids = false;
             _placeCoverageCircles = false;
@@ -591,11 +597,21 @@ void SettingsPage::onDarkModeToggled(bool checked) {
 bool SettingsPage::validateForm() {
     const auto emailMessage = _validateEmail(_emailController->text());
     const auto keyMessage = _validateApiKey(_apiKeyController->text());
-    m_emailError->setText(emailMessage.value_or(QString()));
-    m_emailError->setVisible(emailMessage.has_value());
-    m_apiKeyError->setText(keyMessage.value_or(QString()));
-    m_apiKeyError->setVisible(keyMessage.has_value());
+    showFieldMessage(_emailController, m_emailError, emailMessage.value_or(QString()));
+    showFieldMessage(_apiKeyController, m_apiKeyError, keyMessage.value_or(QString()));
     return !emailMessage && !keyMessage;
+}
+
+void SettingsPage::showFieldMessage(QLineEdit* field, QLabel* label, const QString& message) {
+    label->setText(message);
+    label->setVisible(!message.isEmpty());
+    // A screen reader reads the field, not the text drawn under it: the message is the field's
+    // description, and the change is told so that it is read out.
+    if (field->accessibleDescription() == message)
+        return;
+    field->setAccessibleDescription(message);
+    QAccessibleEvent event(field, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 // ----- credential store with a deadline -----
@@ -666,7 +682,8 @@ void SettingsPage::_loadSettings() {
     // Whatever was read before a failure shows; the rest keeps the page's values.
     SettingsValues v = values(false);
     QString failure;
-    const auto reached = v.load(&failure);
+    QList<SettingsValues::Unreadable> unreadable;
+    const auto reached = v.load(&failure, &unreadable);
     using Loaded = SettingsValues::Loaded;
     setValues(v, reached >= Loaded::Texts);
     if (reached >= Loaded::Flags)
@@ -683,29 +700,56 @@ void SettingsPage::_loadSettings() {
         showMessage(QStringLiteral("Error loading settings: ") + failure);
         return;
     }
+    resetUnreadable(v, unreadable);
+    const QString notice = SettingsValues::unreadableMessage(unreadable);
     // The key comes from the credential store, which answers later. The preferences are all
     // read before it, so a locked keyring does not make the next save overwrite them with the
     // page's first values.
-    readApiKey([this, failure](std::optional<QString> key, QString error) {
-        finishLoad(key, error.isEmpty() ? failure : error, error.isEmpty());
+    readApiKey([this, failure, notice](std::optional<QString> key, QString error) {
+        finishLoad(key, error.isEmpty() ? failure : error, error.isEmpty(), notice);
     });
 }
 
-void SettingsPage::finishLoad(std::optional<QString> key, const QString& error, bool keyRead) {
+void SettingsPage::resetUnreadable(const SettingsValues& v,
+                                   const QList<SettingsValues::Unreadable>& unreadable) {
+    // The page shows the default of a value it could not read; the store gets that default too,
+    // so the other readers of the row read it again, and a later save writes only what showed.
+    QList<SettingsValues::Row> rows;
+    for (const auto& u : unreadable) {
+        qCWarning(lcSettings) << "A stored setting of another type was reset:" << u.name;
+        if (!rows.contains(u.row))
+            rows << u.row;
+    }
+    for (SettingsValues::Row row : std::as_const(rows)) {
+        try {
+            v.store(row, row);
+        } catch (const PreferencesError& e) {
+            qCWarning(lcSettings) << "A reset setting could not be stored:" << e.what();
+        }
+    }
+}
+
+void SettingsPage::finishLoad(std::optional<QString> key, const QString& error, bool keyRead,
+                              const QString& notice) {
     if (keyRead) {
         _apiKeyController->setText(key.value_or(QString()));
         m_apiKeyKnown = true;
     }
     setLoading(false);
     rebuild();
+    QStringList messages;
+    if (!notice.isEmpty())
+        messages << notice;
     if (!error.isEmpty())
-        showMessage(QStringLiteral("Error loading settings: ") + error);
+        messages << QStringLiteral("Error loading settings: ") + error;
+    if (!messages.isEmpty())
+        showMessage(messages.join('\n'));
 }
 
 // ----- save and reset -----
 
 void SettingsPage::storeRows(const SettingsValues& v, bool writeKey,
-                             std::function<void(const QString& error)> done) {
+                             SettingsValues::StoreDone done) {
     SettingsValues::KeyWriter keyWriter;
     if (writeKey)
         keyWriter = [this](const QString& key, std::function<void(QString)> next) {
@@ -720,6 +764,10 @@ void SettingsPage::storeRows(const SettingsValues& v, bool writeKey,
     v.storeAll(keyWriter, std::move(done));
 }
 
+QString SettingsPage::keyNotSavedText(const QString& reason) {
+    return QStringLiteral("the API key was not saved: ") + reason;
+}
+
 void SettingsPage::_saveSettings() {
     if (_isLoading)
         return;
@@ -727,22 +775,29 @@ void SettingsPage::_saveSettings() {
         return;
     setLoading(true);
     const SettingsValues v = values(true);
-    // While the stored key could not be read, an empty field does not stand for it, even when
-    // something was typed into it and taken out again: the stored key is left alone.
-    storeRows(v, m_apiKeyKnown || !v.apiKey.isEmpty(),
-              [this](const QString& error) { finishSave(error); });
+    // The key is written only when the user changed the field: an untouched key is already
+    // stored, and a keyring that is missing or locked must not hold up the other settings. While
+    // the stored key could not be read, an emptied field does not stand for it either.
+    const bool keyChanged = _apiKeyController->isModified();
+    storeRows(
+        v, keyChanged && (m_apiKeyKnown || !v.apiKey.isEmpty()),
+        [this](const QString& error, const QString& keyError) { finishSave(error, keyError); });
 }
 
-void SettingsPage::finishSave(const QString& error) {
+void SettingsPage::finishSave(const QString& error, const QString& keyError) {
     if (!error.isEmpty()) {
         fail(QStringLiteral("Error saving settings: "), error);
         return;
     }
+    // Every other row is stored: the pages learn of it even when the key alone failed.
     isDarkMode = _darkMode;
     fireNotifiers();
-    showMessage(QStringLiteral("Settings saved successfully!"));
     setLoading(false);
     rebuild();
+    if (!keyError.isEmpty())
+        showMessage(QStringLiteral("Error saving settings: ") + keyNotSavedText(keyError));
+    else
+        showMessage(QStringLiteral("Settings saved successfully!"));
 }
 
 void SettingsPage::_resetToDefaults() {
@@ -757,18 +812,18 @@ void SettingsPage::_resetToDefaults() {
         }
         setLoading(true);
         // Empty fields are valid: a message about the texts they held goes with them.
-        for (QLabel* message : {m_emailError, m_apiKeyError}) {
-            message->clear();
-            message->hide();
-        }
+        showFieldMessage(_emailController, m_emailError, QString());
+        showFieldMessage(_apiKeyController, m_apiKeyError, QString());
         const SettingsValues defaults;
         setValues(defaults, true);
         _apiKeyController->clear();
-        storeRows(defaults, true, [this](const QString& failure) { finishReset(failure); });
+        storeRows(defaults, true, [this](const QString& failure, const QString& keyError) {
+            finishReset(failure, keyError);
+        });
     });
 }
 
-void SettingsPage::finishReset(const QString& error) {
+void SettingsPage::finishReset(const QString& error, const QString& keyError) {
     if (!error.isEmpty()) {
         fail(QStringLiteral("Error resetting settings: "), error);
         return;
@@ -776,7 +831,10 @@ void SettingsPage::finishReset(const QString& error) {
     isDarkMode = false;
     fireNotifiers();
     setLoading(false);
-    showMessage(QStringLiteral("Settings reset to defaults and saved successfully!"));
+    if (!keyError.isEmpty())
+        showMessage(QStringLiteral("Error resetting settings: ") + keyNotSavedText(keyError));
+    else
+        showMessage(QStringLiteral("Settings reset to defaults and saved successfully!"));
     rebuild();
 }
 

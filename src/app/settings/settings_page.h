@@ -39,6 +39,10 @@ public:
     // store has a shorter deadline of its own; this one also covers a store without one.
     static constexpr int kDefaultCredentialTimeoutMs = 20000;
     static void setCredentialTimeoutMs(int ms); // test seam; 0 or less restores the default
+    // What follows "Error saving settings: " when the key alone could not be stored.
+    static QString keyNotSavedText(const QString& reason);
+    // The most the API key field holds; a key that reaches it is refused (see SettingsValues).
+    static constexpr int kApiKeyFieldLimit = SettingsValues::kApiKeyFieldLimit;
 
     explicit SettingsPage(QWidget* parent = nullptr);
     ~SettingsPage() override;
@@ -142,6 +146,8 @@ private:
     void showMessage(const QString& text);
     void setLoading(bool loading);
     bool validateForm();
+    // Shows `message` under `field` (none when empty) and gives it to the field's description.
+    void showFieldMessage(QLineEdit* field, QLabel* label, const QString& message);
     void pushNotificationList();
     void onDarkModeToggled(bool checked);
 
@@ -156,12 +162,14 @@ private:
     void writeApiKey(const QString& key, std::function<void(QString error)> done);
 
     // `error`: the first failure of the load, if any; `keyRead`: the credential store answered.
-    void finishLoad(std::optional<QString> key, const QString& error, bool keyRead);
+    void finishLoad(std::optional<QString> key, const QString& error, bool keyRead,
+                    const QString& notice);
+    void resetUnreadable(const SettingsValues& v,
+                         const QList<SettingsValues::Unreadable>& unreadable);
     // Save and reset alike: rows 1 to 4, the key (unless `writeKey` is false), rows 6 to 15.
-    void storeRows(const SettingsValues& v, bool writeKey,
-                   std::function<void(const QString& error)> done);
-    void finishSave(const QString& error);
-    void finishReset(const QString& error);
+    void storeRows(const SettingsValues& v, bool writeKey, SettingsValues::StoreDone done);
+    void finishSave(const QString& error, const QString& keyError);
+    void finishReset(const QString& error, const QString& keyError);
     void fail(const QString& prefix, const QString& error);
     void fireNotifiers();
 

@@ -27,6 +27,8 @@ std::optional<QString> SettingsValues::validateApiKey(const QString& text) {
         return std::nullopt;
     if (value.size() < 10)
         return QStringLiteral("API key seems too short");
+    if (text.size() >= kApiKeyFieldLimit)
+        return QStringLiteral("API key is too long: it may have been cut off");
     if (!value.contains('-'))
         return QStringLiteral("API key format should contain dashes (-)");
     return std::nullopt;
@@ -91,73 +93,126 @@ void SettingsValues::store(Row first, Row last) const {
     }
 }
 
-void SettingsValues::storeAll(const KeyWriter& writeKey,
-                              std::function<void(const QString& error)> done) const {
+void SettingsValues::storeAll(const KeyWriter& writeKey, StoreDone done) const {
     try {
         store(Row::Email, Row::MinPassAngle);
     } catch (const std::exception& e) {
-        done(QString::fromUtf8(e.what()));
+        done(QString::fromUtf8(e.what()), QString());
         return;
     }
-    auto rest = [values = *this, done] {
+    // The key lives in another store, which may be missing or locked: its failure must not cost
+    // the rows after it, so they are written whatever it answers, and it is told apart.
+    auto rest = [values = *this, done](const QString& keyError) {
         try {
             values.store(Row::Satellites, Row::DarkMode);
         } catch (const std::exception& e) {
-            done(QString::fromUtf8(e.what()));
+            done(QString::fromUtf8(e.what()), keyError);
             return;
         }
-        done(QString());
+        done(QString(), keyError);
     };
     if (!writeKey) {
-        rest();
+        rest(QString());
         return;
     }
-    writeKey(apiKey, [rest, done](QString error) {
-        if (!error.isEmpty())
-            done(error);
-        else
-            rest();
-    });
+    writeKey(apiKey, [rest](QString error) { rest(error); });
 }
 
-SettingsValues::Loaded SettingsValues::load(QString* failure) {
+SettingsValues::Loaded SettingsValues::load(QString* failure, QList<Unreadable>* unreadable) {
     Loaded reached = Loaded::Nothing;
+    // A value stored with another type than its row's spoils that row alone: it reads as its
+    // default and is named, so the rest of the page still shows what is stored.
+    const auto guarded = [unreadable](Row row, const QString& name, auto read, auto fallback) {
+        try {
+            return read();
+        } catch (const PreferencesError&) {
+            if (unreadable)
+                unreadable->append({row, name});
+            return fallback;
+        }
+    };
     // The lead time is read with the flags but shown with the angle.
     int storedMinutes = SettingsDefaults::minutesBefore;
     try {
         Preferences* prefs = Preferences::instance();
         NotificationSettingsManager& alerts = NotificationSettingsManager::_instance();
-        notificationsEnabled = alerts.isNotificationEnabled();
-        soundEnabled = alerts.isSoundEnabled();
-        vibrationEnabled = alerts.isVibrationEnabled();
-        storedMinutes = alerts.getMinutesBefore();
-        gridHuntingEnabled = prefs->getBool(PrefKeys::gridHuntingEnabled)
-                                 .value_or(SettingsDefaults::gridHuntingEnabled);
+        const auto flag = [&](Row row, const char* key, const char* label, bool fallback) {
+            return guarded(
+                row, QString::fromUtf8(label),
+                [&] { return prefs->getBool(QString::fromUtf8(key)).value_or(fallback); },
+                fallback);
+        };
+        notificationsEnabled = guarded(
+            Row::NotificationsEnabled, QStringLiteral("Enable Pass Notifications"),
+            [&] { return alerts.isNotificationEnabled(); }, SettingsDefaults::notificationsEnabled);
+        soundEnabled = guarded(
+            Row::SoundEnabled, QStringLiteral("Sound Notification"),
+            [&] { return alerts.isSoundEnabled(); }, SettingsDefaults::soundEnabled);
+        vibrationEnabled = guarded(
+            Row::VibrationEnabled, QStringLiteral("Vibration Notification"),
+            [&] { return alerts.isVibrationEnabled(); }, SettingsDefaults::vibrationEnabled);
+        storedMinutes = guarded(
+            Row::MinutesBefore, QStringLiteral("Alert Minutes Before Pass"),
+            [&] { return alerts.getMinutesBefore(); }, SettingsDefaults::minutesBefore);
+        gridHuntingEnabled = flag(Row::GridHuntingEnabled, PrefKeys::gridHuntingEnabled,
+                                  "Enable Grid Hunting", SettingsDefaults::gridHuntingEnabled);
         placeWorkedGrids =
-            prefs->getBool(PrefKeys::placeWorkedGrids).value_or(SettingsDefaults::placeWorkedGrids);
-        placeCoverageCircles = prefs->getBool(PrefKeys::placeCoverageCircles)
-                                   .value_or(SettingsDefaults::placeCoverageCircles);
-        placeGridLines =
-            prefs->getBool(PrefKeys::placeGridLines).value_or(SettingsDefaults::placeGridLines);
-        darkMode = prefs->getBool(PrefKeys::darkModeEnabled).value_or(SettingsDefaults::darkMode);
+            flag(Row::PlaceWorkedGrids, PrefKeys::placeWorkedGrids, "Place Worked Grids on the Map",
+                 SettingsDefaults::placeWorkedGrids);
+        placeCoverageCircles = flag(Row::PlaceCoverageCircles, PrefKeys::placeCoverageCircles,
+                                    "Place Coverage Circles (6000km & 7000km)",
+                                    SettingsDefaults::placeCoverageCircles);
+        placeGridLines = flag(Row::PlaceGridLines, PrefKeys::placeGridLines,
+                              "Place Grid Lines on the Map", SettingsDefaults::placeGridLines);
+        darkMode = flag(Row::DarkMode, PrefKeys::darkModeEnabled, "Skelvor Dark Mode",
+                        SettingsDefaults::darkMode);
         reached = Loaded::Flags;
 
-        email = prefs->getString(PrefKeys::defaultEmail).value_or(QString());
-        gridLocation = prefs->getString(PrefKeys::defaultGridLocation).value_or(QString());
-        callsign = prefs->getString(PrefKeys::defaultCallsign).value_or(QString());
+        const auto text = [&](Row row, const char* key, const char* label) {
+            return guarded(
+                row, QString::fromUtf8(label),
+                [&] { return prefs->getString(QString::fromUtf8(key)).value_or(QString()); },
+                QString());
+        };
+        email = text(Row::Email, PrefKeys::defaultEmail, "Email Address");
+        gridLocation =
+            text(Row::GridLocation, PrefKeys::defaultGridLocation, "Default Grid Location");
+        callsign = text(Row::Callsign, PrefKeys::defaultCallsign, "Callsign");
         reached = Loaded::Texts;
 
-        minPassAngle = std::clamp(
-            prefs->getDouble(PrefKeys::minPassAngle).value_or(SettingsDefaults::minPassAngle),
-            kMinAngle, kMaxAngle);
+        minPassAngle = std::clamp(guarded(
+                                      Row::MinPassAngle, QStringLiteral("Minimum Pass Angle"),
+                                      [&] {
+                                          return prefs->getDouble(PrefKeys::minPassAngle)
+                                              .value_or(SettingsDefaults::minPassAngle);
+                                      },
+                                      SettingsDefaults::minPassAngle),
+                                  kMinAngle, kMaxAngle);
         minutesBefore = std::clamp(double(storedMinutes), kMinMinutes, kMaxMinutes);
-        for (auto& [name, enabled] : satelliteEnabled)
-            enabled = prefs->getBool(PrefKeys::satPrefix + name)
-                          .value_or(SettingsDefaults::satelliteEnabled);
+        for (auto& [name, enabled] : satelliteEnabled) {
+            const QString key = PrefKeys::satPrefix + name;
+            enabled = guarded(
+                Row::Satellites, name,
+                [&] { return prefs->getBool(key).value_or(SettingsDefaults::satelliteEnabled); },
+                SettingsDefaults::satelliteEnabled);
+        }
         reached = Loaded::All;
     } catch (const std::exception& e) {
         if (failure)
             *failure = QString::fromUtf8(e.what());
     }
     return reached;
+}
+
+QString SettingsValues::unreadableMessage(const QList<Unreadable>& unreadable) {
+    if (unreadable.isEmpty())
+        return QString();
+    QStringList names;
+    for (const auto& u : unreadable)
+        names << QStringLiteral("\u201C") + u.name + QStringLiteral("\u201D");
+    if (names.size() == 1)
+        return QStringLiteral("The stored setting %1 could not be read and was reset")
+            .arg(names.first());
+    return QStringLiteral("The stored settings %1 could not be read and were reset")
+        .arg(names.join(QStringLiteral(", ")));
 }

@@ -69,6 +69,9 @@ struct SettingsValues {
     static constexpr double kMaxAngle = 90.0;
     static constexpr double kMinMinutes = 1.0;
     static constexpr double kMaxMinutes = 240.0;
+    // The most the API key field holds (a text field's own limit). A pasted text longer than
+    // this is cut by the field, so a key that reaches it is refused rather than stored cut.
+    static constexpr int kApiKeyFieldLimit = 32767;
 
     // What may be stored in the e-mail and key rows: a message, or nothing when the text is
     // acceptable. Blank texts are acceptable, and the rules look at the trimmed text.
@@ -85,14 +88,25 @@ struct SettingsValues {
 
     // Every row in the table's order. The credential-store row answers later: `writeKey` writes
     // it and calls on with its error (empty on success); without a `writeKey` the row is left
-    // alone. `done` gets the first failure, after which nothing more is written, or an empty text.
+    // alone. A failure of the preferences store stops the writes there; a failure of the key row
+    // does not: the rows after it are written all the same. `done` gets the preferences store's
+    // first failure and the key row's, each empty when there was none.
     using KeyWriter = std::function<void(const QString& key, std::function<void(QString)> next)>;
-    void storeAll(const KeyWriter& writeKey, std::function<void(const QString& error)> done) const;
+    using StoreDone = std::function<void(const QString& storeError, const QString& keyError)>;
+    void storeAll(const KeyWriter& writeKey, StoreDone done) const;
 
     // How far a load got: the flags of rows 7 to 15, then the texts of rows 1 to 3, then the
     // angle, the lead time and the satellites.
     enum class Loaded { Nothing, Flags, Texts, All };
+    // A stored value of another type than its row's, by the name the page shows for it.
+    struct Unreadable {
+        Row row;
+        QString name;
+    };
     // Reads the stored values, in that order, into this; what was read before a failure keeps its
-    // new value, the rest what it held. `failure` gets the store's error.
-    Loaded load(QString* failure);
+    // new value, the rest what it held. `failure` gets the store's error. A value of another type
+    // does not stop the load: its row takes its default and is listed in `unreadable`.
+    Loaded load(QString* failure, QList<Unreadable>* unreadable = nullptr);
+    // What the user is told of `unreadable`; empty when it is.
+    static QString unreadableMessage(const QList<Unreadable>& unreadable);
 };

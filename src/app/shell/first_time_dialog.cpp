@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -59,6 +60,8 @@ FirstTimeDialog::FirstTimeDialog(QWidget* parent) : QDialog(parent) {
     m_scroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Not a Tab stop of its own: it shows no focus, and it scrolls to whatever Tab reaches.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto* content = new QWidget;
     scroll->setWidget(content);
     // The dialog's gradient shows through the scrolling content.
@@ -159,6 +162,7 @@ FirstTimeDialog::FirstTimeDialog(QWidget* parent) : QDialog(parent) {
     m_button->setAccessibleName("Got It! Let's go Skelvor");
     m_button->setCursor(Qt::PointingHandCursor);
     m_button->setStyleSheet(StyleSheets::welcomeButton());
+    m_button->setDefault(true);
     connect(m_button, &QPushButton::clicked, this, &FirstTimeDialog::onGotIt);
     col->addWidget(m_button);
     col->addStretch(1);
@@ -170,7 +174,10 @@ FirstTimeDialog::FirstTimeDialog(QWidget* parent) : QDialog(parent) {
     int wanted = col->hasHeightForWidth() ? col->totalHeightForWidth(contentWidth)
                                           : col->totalSizeHint().height();
     wanted += outer->contentsMargins().top() + outer->contentsMargins().bottom() + 2;
-    const int room = parent ? parent->height() - 40 : 720;
+    // Inside the window it opens over, and inside the screen's free area (its title bar too).
+    int room = parent ? parent->height() - 40 : 720;
+    if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        room = qMin(room, screen->availableGeometry().height() - 80);
     resize(width(), qBound(360, wanted, qMax(360, room)));
 
     connect(RebuildNotifier::instance(), &RebuildNotifier::pagesRebuild, this,
@@ -282,6 +289,12 @@ void FirstTimeDialog::onGotIt() {
     }
     m_closingByButton = true;
     accept();
+}
+
+void FirstTimeDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Its one button answers it, so a keyboard or a screen reader starts there.
+    m_button->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void FirstTimeDialog::reject() {

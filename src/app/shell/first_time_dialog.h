@@ -27,6 +27,7 @@ public:
     QLabel* linkLabel() const { return m_link; }
 
 public slots:
+    void showEvent(QShowEvent* event) override;
     void reject() override; // Esc and the window's close do nothing: only the button closes it
     void rebuild();
 

@@ -13,6 +13,7 @@
 #include "grid_locator/grid_locator_page.h"
 
 #include "platform/rebuild_notifier.h"
+#include "platform/snack_bar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -141,7 +142,13 @@ MasterPage::MasterPage(QWidget* parent) : QWidget(parent) {
     m_flag = new QToolButton(m_topBar);
     m_flag->setAutoRaise(true);
     m_flag->setIconSize(QSize(32, 32));
+    m_flag->setFixedSize(36, 36);
     m_flag->setCursor(Qt::PointingHandCursor);
+    // The style's own raised panel is square; hover and focus stay round like the flag.
+    m_flag->setStyleSheet("QToolButton { border: none; background: transparent; padding: 0;"
+                          " border-radius: 18px; }"
+                          " QToolButton:hover { background: rgba(255,255,255,0.22); }"
+                          " QToolButton:focus { border: 2px solid white; }");
     connect(m_flag, &QToolButton::clicked, this, &MasterPage::onLanguagePressed);
     auto* right = new QWidget(m_topBar);
     right->setFixedWidth(70 - 8);
@@ -181,6 +188,7 @@ MasterPage::MasterPage(QWidget* parent) : QWidget(parent) {
     }
     m_bottomBar->setFixedHeight(66);
     column->addWidget(m_bottomBar);
+    SnackBar::keepClear(m_bottomBar);
 
     connect(ThemeNotifier::_instance(), &ThemeNotifier::changed, this,
             &MasterPage::_onThemeChanged);
@@ -223,8 +231,23 @@ QWidget* MasterPage::ensurePage(int index) {
         m_slots[index]->layout()->addWidget(m_pages[index]);
         if (index == Map)
             applyMapVisibility();
+        keepBottomBarLastInTabOrder();
     }
     return m_pages[index];
+}
+
+void MasterPage::keepBottomBarLastInTabOrder() {
+    // A page built after the bar joins the end of the window's Tab order, behind the bar: move
+    // the bar's items back to the end, so that Tab runs top bar, page, bottom bar.
+    QWidget* last = this;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w))
+            last = w;
+    for (BottomNavItem* item : std::as_const(m_items)) {
+        if (item != last)
+            QWidget::setTabOrder(last, item);
+        last = item;
+    }
 }
 
 QWidget* MasterPage::page(int index) {

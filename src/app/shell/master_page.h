@@ -53,6 +53,7 @@ public:
     QLabel* titleLabel() const { return m_title; }
     QToolButton* languageButton() const { return m_flag; }
     QWidget* usageBarSlot() const { return m_usageSlot; }
+    QWidget* topBar() const { return m_topBar; }
     BottomNavItem* navItem(int index) const { return m_items.value(index); }
 
 public slots:
@@ -67,6 +68,7 @@ private:
     void onLanguagePressed();
     void applyMapVisibility();
     QWidget* ensurePage(int index);
+    void keepBottomBarLastInTabOrder();
     void buildRemainingPages();
 
     int _currentIndex = Map;

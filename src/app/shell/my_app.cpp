@@ -15,9 +15,11 @@
 #include "platform/rebuild_notifier.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 HomeWrapper::HomeWrapper(QWidget* child, QWidget* parent) : QWidget(parent), m_child(child) {
     setObjectName("HomeWrapper");
@@ -42,12 +44,18 @@ void HomeWrapper::checkFirstTime() {
     } catch (const PreferencesError& e) {
         // An unreadable flag ends the check without a dialog.
         qCWarning(lcShell) << "The first-start flag could not be read:" << e.what();
+        emit firstTimeCheckDone();
         return;
     }
-    if (!first)
+    if (!first) {
+        emit firstTimeCheckDone();
         return;
+    }
     // The timer belongs to the wrapper: once it is gone, the dialog is never shown.
-    QTimer::singleShot(kDialogDelayMs, this, [this] { m_dialog = FirstTimeDialog::show(this); });
+    QTimer::singleShot(kDialogDelayMs, this, [this] {
+        m_dialog = FirstTimeDialog::show(this);
+        connect(m_dialog, &QDialog::finished, this, &HomeWrapper::firstTimeCheckDone);
+    });
 }
 
 MyApp::MyApp(QWidget* parent) : QWidget(parent) {
@@ -66,8 +74,39 @@ MyApp::MyApp(QWidget* parent) : QWidget(parent) {
             &MyApp::onApplicationStateChanged);
     connect(ThemeNotifier::_instance(), &ThemeNotifier::changed, this, &MyApp::_onThemeChanged);
     connect(RebuildNotifier::instance(), &RebuildNotifier::rootRebuild, this, &MyApp::rebuild);
-    resize(1100, 780);
+    fitToScreen(screen());
     rebuild();
+}
+
+void MyApp::fitToScreen(QScreen* target) {
+    if (!target)
+        target = QGuiApplication::primaryScreen();
+    if (!target) {
+        resize(kPreferredSize);
+        return;
+    }
+    const QRect area = target->availableGeometry();
+    // The window manager's frame is known only once the window is mapped; until then leave room
+    // for a usual title bar and border.
+    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull())
+        frame = QMargins(4, 32, 4, 4);
+    const QSize room = area.size().shrunkBy(frame).expandedTo(QSize(1, 1));
+    const QSize minimum = kMinimumSize.boundedTo(room);
+    setMinimumSize(minimum);
+    const QSize size = kPreferredSize.boundedTo(room).expandedTo(minimum);
+    resize(size);
+    QRect outer(QPoint(), size.grownBy(frame));
+    outer.moveCenter(area.center());
+    move(outer.topLeft());
+}
+
+void MyApp::bringToFront() {
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
 }
 
 MyApp::~MyApp() { m_navigator->removeObserver(GridLocatorPage::routeObserver()); }

@@ -11,6 +11,8 @@ QString StyleSheets::rgba(const QColor& c) {
 }
 
 QString StyleSheets::button(const QColor& fill, const QColor& text, int radius) {
+    // The focus ring takes the text colour, which stands out from the fill by design: the
+    // scheme's focus blue vanishes on the blue primary buttons.
     const QColor hover = fill.lighter(112);
     const QColor disabledFill = isDarkMode ? QColor(0xFF2A3B4D) : QColor(0xFFBDBDBD);
     const QColor disabledText = isDarkMode ? QColor(0xFF7F8FA0) : QColor(0xFF757575);
@@ -21,12 +23,16 @@ QString StyleSheets::button(const QColor& fill, const QColor& text, int radius) 
                    " QPushButton:disabled, QToolButton:disabled { background: %6; color: %7; }")
         .arg(rgba(fill), rgba(text))
         .arg(radius)
-        .arg(rgba(hover), rgba(ThemeColors::focusColor()), rgba(disabledFill), rgba(disabledText));
+        .arg(rgba(hover), rgba(text), rgba(disabledFill), rgba(disabledText));
+}
+
+QColor StyleSheets::roundButtonSignColor() {
+    return isDarkMode ? QColor(0xFF0A192F) : QColor(Qt::white);
 }
 
 QString StyleSheets::roundButton() {
-    return button(ThemeColors::accentColor(), isDarkMode ? QColor(0xFF0A192F) : Qt::white, 15)
-        .replace("padding: 8px 14px", "padding: 0px; font-size: 17px");
+    return button(ThemeColors::accentColor(), roundButtonSignColor(), 15)
+        .replace("padding: 8px 14px", "padding: 0px");
 }
 
 QString StyleSheets::iconButton() {
@@ -63,7 +69,9 @@ QString StyleSheets::scrollBar() {
 
 QString StyleSheets::pageButton(const QString& fill, const QString& padding, const QString& state,
                                 const QString& stateFill) {
-    const QString focus = isDarkMode ? "#64B4FF" : "#0A235A";
+    // White text on a coloured fill: a ring in the text colour shows on every fill, where a
+    // dark blue one disappears on the blue buttons.
+    const QString focus = QStringLiteral("white");
     return QStringLiteral("QPushButton { border-radius: 8px; padding: %1; color: white; "
                           "background: %2; font-weight: bold; font-size: 15px; }"
                           "QPushButton:%3 { background: %4; }"
@@ -73,7 +81,8 @@ QString StyleSheets::pageButton(const QString& fill, const QString& padding, con
 
 QString StyleSheets::welcomeButton() {
     return QStringLiteral("QPushButton { background: #2196F3; color: white; border: none;"
-                          " border-radius: 8px; font-weight: bold; font-size: 15px; }");
+                          " border-radius: 8px; font-weight: bold; font-size: 15px; }"
+                          " QPushButton:focus { border: 2px solid white; }");
 }
 
 QString StyleSheets::linkButton(const QColor& colour) {

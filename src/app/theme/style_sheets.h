@@ -11,10 +11,11 @@ namespace StyleSheets {
 QString rgba(const QColor& colour);
 
 // A form's button: `fill` behind bold `text`, a lighter fill under the pointer, the focus ring
-// and the scheme's disabled colours. Push and tool buttons alike.
+// in the text colour and the scheme's disabled colours. Push and tool buttons alike.
 QString button(const QColor& fill, const QColor& text, int radius = 8);
-// The circular "-" and "+" of a stepper row.
+// The circular "-" and "+" of a stepper row, and the colour of the sign drawn on them.
 QString roundButton();
+QColor roundButtonSignColor();
 // A borderless icon button (the information buttons beside fields and rows).
 QString iconButton();
 // The horizontal slider of a stepper row, drawn in the scheme's accent.

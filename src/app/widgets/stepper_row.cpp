@@ -6,7 +6,10 @@
 
 #include <QCursor>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
@@ -35,8 +38,26 @@ QToolButton* roundButton(const QString& text, const QString& accessibleName) {
     b->setAccessibleName(accessibleName);
     b->setToolTip(accessibleName);
     b->setFixedSize(30, 30);
+    b->setIconSize(QSize(14, 14));
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly); // the text stays for finding it, not shown
     b->setCursor(Qt::PointingHandCursor);
     return b;
+}
+
+// The sign of a round "-" or "+" button, drawn rather than typed: a font's hyphen is short and
+// sits below the middle of the circle.
+QIcon stepGlyph(const QString& sign, const QColor& colour) {
+    const qreal dpr = 2.0;
+    QPixmap pm(QSize(14, 14) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour, 2.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(2, 7), QPointF(12, 7));
+    if (sign == QLatin1String("+"))
+        p.drawLine(QPointF(7, 2), QPointF(7, 12));
+    return QIcon(pm);
 }
 
 } // namespace
@@ -108,7 +129,10 @@ void StepperRow::applyTheme() {
         .withColor(ThemeColors::textColor())
         .applyTo(m_label);
     const QString round = StyleSheets::roundButton();
-    m_minus->setStyleSheet(round);
-    m_plus->setStyleSheet(round);
+    const QColor sign = StyleSheets::roundButtonSignColor();
+    for (QToolButton* b : {m_minus, m_plus}) {
+        b->setStyleSheet(round);
+        b->setIcon(stepGlyph(b->text(), sign));
+    }
     m_slider->setStyleSheet(StyleSheets::slider());
 }

@@ -66,6 +66,7 @@ private slots:
     void successfulHandOverClosesThePageLater();
     void buttonsAreDisabledWhileSending();
     void cancelClosesThePage();
+    void messagesLeaveTheButtonsInSight();
     void titleFollowsLanguage();
     void hintIsFainterThanTypedText();
     void schemeChangeRepaintsTheWholeGround();
@@ -74,6 +75,22 @@ private:
     std::unique_ptr<TempStore> m_store;
     std::unique_ptr<FakeUriLauncher> m_launcher;
 };
+
+void tst_SupportPage::messagesLeaveTheButtonsInSight() {
+    PushedSupportPage w;
+    QTRY_VERIFY(w.loaded());
+    QTest::mouseClick(w.page->sendButton(), Qt::LeftButton); // a blank request: a message
+    SnackBar* bar = SnackBar::current(&w.host);
+    QVERIFY(bar);
+    for (QPushButton* b : {w.page->cancelButton(), w.page->sendButton()}) {
+        const QRect button(b->mapTo(&w.host, QPoint()), b->size());
+        QVERIFY2(!bar->geometry().intersects(button),
+                 qPrintable(QString("the message ends at %1, %2 begins at %3")
+                                .arg(bar->geometry().bottom())
+                                .arg(b->text())
+                                .arg(button.top())));
+    }
+}
 
 void tst_SupportPage::init() {
     m_store = std::make_unique<TempStore>();

@@ -474,15 +474,21 @@ void tst_N2YOService::closeDropsRequestsInFlightAndRefusesLaterOnes() {
 void tst_N2YOService::baseUrlRules_data() {
     QTest::addColumn<QString>("base");
     QTest::addColumn<bool>("allowed");
-    QTest::newRow("the service") << "https://api.n2yo.com/rest/v1/satellite" << true;
+    // The real service is the built-in default; as an override it is another remote host.
+    QTest::newRow("the service") << "https://api.n2yo.com/rest/v1/satellite" << false;
+    QTest::newRow("https elsewhere") << "https://n2yo.example.com/rest/v1/satellite" << false;
+    QTest::newRow("https to 127.0.0.1") << "https://127.0.0.1:8443/rest/v1/satellite" << true;
+    QTest::newRow("https to localhost") << "https://LOCALHOST/rest/v1/satellite" << true;
     QTest::newRow("http to 127.0.0.1") << "http://127.0.0.1:8080/rest/v1/satellite" << true;
+    QTest::newRow("http to 127.1.2.3") << "http://127.1.2.3:8080/rest/v1/satellite" << true;
     QTest::newRow("http to localhost") << "http://localhost:8080/rest/v1/satellite" << true;
     QTest::newRow("http to ::1") << "http://[::1]:8080/rest/v1/satellite" << true;
     QTest::newRow("http elsewhere") << "http://example.com/rest/v1/satellite" << false;
     QTest::newRow("http to a LAN address") << "http://192.168.1.2/rest/v1/satellite" << false;
     QTest::newRow("other scheme") << "ftp://example.com/rest" << false;
-    QTest::newRow("with a query") << "https://example.com/rest?x=1" << false;
-    QTest::newRow("with user info") << "https://me:pw@example.com/rest" << false;
+    QTest::newRow("with a query") << "https://127.0.0.1/rest?x=1" << false;
+    QTest::newRow("with user info") << "https://me:pw@127.0.0.1/rest" << false;
+    QTest::newRow("loopback name inside another") << "https://localhost.example.com/rest" << false;
     QTest::newRow("no host") << "https:///rest" << false;
     QTest::newRow("not a URL") << "api.n2yo.com" << false;
 }

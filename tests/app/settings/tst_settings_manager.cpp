@@ -1,8 +1,8 @@
 #include "support/temp_store.h"
 #include "support/test_main.h"
 
-#include "app/settings/preference_keys.h"
 #include "app/catalogue/satellite_defaults.h"
+#include "app/settings/preference_keys.h"
 #include "app/settings/settings_manager.h"
 
 class tst_SettingsManager : public QObject {

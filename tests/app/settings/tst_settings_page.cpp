@@ -3,21 +3,23 @@
 #include "support/temp_store.h"
 #include "support/test_main.h"
 
-#include "app/theme/global_flags.h"
+#include "app/catalogue/satellite_defaults.h"
 #include "app/settings/grid_hunters_notifier.h"
 #include "app/settings/location_settings_notifier.h"
-#include "app/shell/master_page.h"
-#include "app/shell/my_app.h"
-#include "app/shell/placeholder_page.h"
-#include "app/catalogue/satellite_defaults.h"
 #include "app/settings/satellite_settings_notifier.h"
 #include "app/settings/settings_manager.h"
 #include "app/settings/settings_page.h"
+#include "app/shell/master_page.h"
+#include "app/shell/my_app.h"
+#include "app/shell/placeholder_page.h"
+#include "app/theme/global_flags.h"
 #include "app/theme/theme_notifier.h"
 #include "platform/navigator.h"
 #include "platform/rebuild_notifier.h"
 #include "platform/snack_bar.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -131,6 +133,30 @@ void confirmReset(SettingsPage& page) {
     QTest::mouseClick(confirm, Qt::LeftButton);
 }
 
+// The top-level dialog of the accessibility tree named `name`, as a screen reader finds it.
+QAccessibleInterface* dialogInTree(const QString& name) {
+    QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+    for (int i = 0; app && i < app->childCount(); ++i) {
+        QAccessibleInterface* child = app->child(i);
+        if (child && child->role() == QAccessible::Dialog && child->text(QAccessible::Name) == name)
+            return child;
+    }
+    return nullptr;
+}
+
+// Pixels that differ clearly between two grabs of the same widget.
+int differingPixels(const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < qMin(a.height(), b.height()); ++y)
+        for (int x = 0; x < qMin(a.width(), b.width()); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            if (qAbs(p.red() - q.red()) + qAbs(p.green() - q.green()) + qAbs(p.blue() - q.blue()) >
+                250)
+                ++n;
+        }
+    return n;
+}
+
 } // namespace
 
 class tst_SettingsPage : public QObject {
@@ -145,6 +171,8 @@ private slots:
 
     void validatorsOnSave_data();
     void validatorsOnSave();
+    void overLongKeyIsRefusedNotCut();
+    void roundButtonSignsAreCentredAndFull();
     void callsignStoredTrimmedUpperCaseFieldKeepsWhatWasTyped();
     void saveWritesEveryRowInTableOrder();
     void loadShowsStoredValuesWithTheKeyObscured();
@@ -162,6 +190,7 @@ private slots:
     void resetStopsWhenAlertsCannotBeCancelled();
     void failingSave_data();
     void failingSave();
+    void untouchedKeyIsNotWritten();
     void credentialStoreFailingOnLoad_data();
     void credentialStoreFailingOnLoad();
     void valueOfAnotherTypeOnLoad_data();
@@ -173,6 +202,13 @@ private slots:
     void scheduledNotificationsButtonPushesAPageWithBack();
     void typedTextSurvivesTabsAndDarkMode();
     void resetFromDarkRedrawsTheWholeWindow();
+    void accessibleActionsChangeThePageAndTheStore_data();
+    void accessibleActionsChangeThePageAndTheStore();
+    void dialogsAreInTheAccessibilityTreeFocusedAndCloseOnEsc_data();
+    void dialogsAreInTheAccessibilityTreeFocusedAndCloseOnEsc();
+    void validatorMessageIsTheFieldsDescription();
+    void focusShowsOnTheFilledButtons_data();
+    void focusShowsOnTheFilledButtons();
 };
 
 void tst_SettingsPage::validatorsOnSave_data() {
@@ -263,6 +299,64 @@ void tst_SettingsPage::validatorsOnSave() {
         QCOMPARE(env.prefs()->getString("default_email"), std::optional<QString>(stored));
     else
         QCOMPARE(env.credentials.values.value("n2yo_api_key"), stored);
+}
+
+void tst_SettingsPage::overLongKeyIsRefusedNotCut() {
+    Env env;
+    SettingsPage page;
+    QVERIFY(waitLoaded(page));
+    // Pasted: more than the field holds, so the field keeps only its first part.
+    page.apiKeyField()->insert("ABCDEF-" + QString(SettingsPage::kApiKeyFieldLimit, 'K'));
+    QCOMPARE(page.apiKeyField()->text().size(), SettingsPage::kApiKeyFieldLimit);
+    env.prefs()->writtenKeys.clear();
+    save(page);
+    QVERIFY(!page.isLoading());
+    QVERIFY(!page.apiKeyError()->isHidden());
+    QCOMPARE(page.apiKeyError()->text(), QString("API key is too long: it may have been cut off"));
+    QCOMPARE(env.credentials.writes, 0);
+    QVERIFY(env.prefs()->writtenKeys.isEmpty());
+    QCOMPARE(message(&page), QString()); // never "Settings saved successfully!"
+    // One character short of the limit is a key the field held whole.
+    QCOMPARE(SettingsPage::_validateApiKey("ABCDEF-" +
+                                           QString(SettingsPage::kApiKeyFieldLimit - 8, 'K')),
+             std::nullopt);
+}
+
+void tst_SettingsPage::roundButtonSignsAreCentredAndFull() {
+    Env env;
+    SettingsPage page;
+    QVERIFY(waitLoaded(page));
+    page.resize(900, 700);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    for (QToolButton* button : {page.minAngleMinus(), page.minAnglePlus()}) {
+        const QImage image = button->grab().toImage();
+        // The sign is white on the blue circle in the light scheme.
+        QRect sign;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 200 && c.green() > 200 && c.blue() > 200)
+                    sign |= QRect(x, y, 1, 1);
+            }
+        }
+        QVERIFY2(!sign.isEmpty(), qPrintable(button->text()));
+        const QPointF centre = QRectF(sign).center();
+        const QPointF middle = QRectF(image.rect()).center();
+        QVERIFY2(qAbs(centre.x() - middle.x()) <= 1.0 && qAbs(centre.y() - middle.y()) <= 1.0,
+                 qPrintable(QString("%1 centred at %2,%3 in %4x%5")
+                                .arg(button->text())
+                                .arg(centre.x())
+                                .arg(centre.y())
+                                .arg(image.width())
+                                .arg(image.height())));
+        QVERIFY2(sign.width() >= image.width() / 3,
+                 qPrintable(QString("%1 is %2 px wide").arg(button->text()).arg(sign.width())));
+        if (button == page.minAngleMinus())
+            QVERIFY(sign.height() <= 4); // a bar, not a cross
+        else
+            QCOMPARE(sign.height(), sign.width());
+    }
 }
 
 void tst_SettingsPage::callsignStoredTrimmedUpperCaseFieldKeepsWhatWasTyped() {
@@ -630,23 +724,29 @@ void tst_SettingsPage::resetStopsWhenAlertsCannotBeCancelled() {
 void tst_SettingsPage::failingSave_data() {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("expected");
-    QTest::addColumn<QStringList>("written"); // what reached the stores before the failure
+    QTest::addColumn<QStringList>("written"); // what reached the stores
+    QTest::addColumn<bool>("othersSaved");    // the rows after the key stored, the pages told
     const QString locked = KeychainCredentialStore::unavailableText("collection is locked");
-    QStringList beforeKey = {"default_email", "default_grid_location", "default_callsign",
-                             "min_pass_angle", "credential:n2yo_api_key"};
     QTest::newRow("preferences") << "preferences"
-                                 << "Error saving settings: disk full" << QStringList{};
-    QTest::newRow("credential store") << "credential"
-                                      << "Error saving settings: " + locked << beforeKey;
+                                 << "Error saving settings: disk full" << QStringList{} << false;
+    // The key row failing costs only the key: every other row is written, and the message
+    // names the key.
+    QTest::newRow("credential store")
+        << "credential"
+        << "Error saving settings: " + SettingsPage::keyNotSavedText(locked) << tableOrder()
+        << true;
     QTest::newRow("credential store silent")
         << "silent"
-        << "Error saving settings: " + KeychainCredentialStore::timeoutText() << beforeKey;
+        << "Error saving settings: " +
+               SettingsPage::keyNotSavedText(KeychainCredentialStore::timeoutText())
+        << tableOrder() << true;
 }
 
 void tst_SettingsPage::failingSave() {
     QFETCH(QString, failure);
     QFETCH(QString, expected);
     QFETCH(QStringList, written);
+    QFETCH(bool, othersSaved);
     Env env;
     SettingsPage page;
     QVERIFY(waitLoaded(page));
@@ -667,10 +767,37 @@ void tst_SettingsPage::failingSave() {
     QVERIFY(waitLoaded(page));
     QCOMPARE(message(&page), expected);
     QCOMPARE(env.prefs()->writtenKeys, written);
-    QVERIFY(env.notified.isEmpty());
+    QCOMPARE(env.notified, othersSaved ? kNotifierOrder : QStringList());
+    if (othersSaved)
+        QCOMPARE(env.prefs()->getBool("dark_mode_enabled"), std::optional<bool>(true));
     QVERIFY(isDarkMode); // as the box left it
     QVERIFY(!message(&page).contains("NEW-KEY"));
     QCOMPARE(page.currentView(), page.form());
+}
+
+void tst_SettingsPage::untouchedKeyIsNotWritten() {
+    // A key the user did not change is already stored: a save leaves the keyring alone, so a
+    // missing or locked one costs nothing.
+    Env env;
+    env.credentials.values.insert("n2yo_api_key", "STORED-KEY-1");
+    SettingsPage page;
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(page.apiKeyField()->text(), QString("STORED-KEY-1"));
+    env.credentials.failWritesWith = KeychainCredentialStore::unavailableText("no keyring");
+    page.callsignField()->setText("QX7ZRV");
+    save(page);
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(message(&page), QString("Settings saved successfully!"));
+    QCOMPARE(env.credentials.writes, 0);
+    QVERIFY(!env.prefs()->writtenKeys.contains("credential:n2yo_api_key"));
+    QCOMPARE(env.prefs()->getString("default_callsign"), std::optional<QString>("QX7ZRV"));
+    // Once typed into, it is written.
+    env.credentials.failWritesWith.clear();
+    QTest::keyClicks(page.apiKeyField(), "-2");
+    save(page);
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(env.credentials.writes, 1);
+    QCOMPARE(env.credentials.values.value("n2yo_api_key"), QString("STORED-KEY-1-2"));
 }
 
 void tst_SettingsPage::credentialStoreFailingOnLoad_data() {
@@ -735,37 +862,63 @@ void tst_SettingsPage::credentialStoreFailingOnLoad() {
 
 void tst_SettingsPage::valueOfAnotherTypeOnLoad_data() {
     QTest::addColumn<QString>("badKey");
-    QTest::addColumn<bool>("keyShown"); // the key comes after the three texts
-    QTest::newRow("callsign") << "default_callsign" << false;
-    QTest::newRow("minimum pass angle") << "min_pass_angle" << true;
+    QTest::addColumn<QString>("shownAs"); // the name the page gives the row
+    QTest::newRow("a flag") << "place_grid_lines"
+                            << "Place Grid Lines on the Map";
+    QTest::newRow("an alert setting") << "notif_minutes_before"
+                                      << "Alert Minutes Before Pass";
+    QTest::newRow("a text") << "default_email"
+                            << "Email Address";
+    QTest::newRow("the angle") << "min_pass_angle"
+                               << "Minimum Pass Angle";
+    QTest::newRow("a satellite") << "sat_ISS"
+                                 << "ISS";
 }
 
 void tst_SettingsPage::valueOfAnotherTypeOnLoad() {
+    // One value of another type spoils its own row only: the others show what is stored, and a
+    // save afterwards writes only what the page showed, never an empty callsign.
     QFETCH(QString, badKey);
-    QFETCH(bool, keyShown);
+    QFETCH(QString, shownAs);
     Env env;
     env.prefs()->setString("default_email", "op@example.com");
     env.prefs()->setString("default_callsign", "QX7ZRV");
     env.prefs()->setDouble("min_pass_angle", 20.0);
     env.prefs()->setBool("sat_AO-7", false);
-    env.prefs()->setBool(badKey, true);
+    env.prefs()->setBool("grid_hunting_enabled", true);
+    env.prefs()->setStringList(badKey, {"not", "this", "type"});
     env.credentials.values.insert("n2yo_api_key", "STORED-KEY-1");
     SettingsPage page;
     page.show();
-    // Never stuck on the loading view, even when the failure comes before the key is asked for.
-    if (!keyShown)
-        QVERIFY(!page.isLoading());
     QVERIFY(waitLoaded(page));
     QCOMPARE(page.currentView(), page.form());
-    QTRY_VERIFY(message(&page).startsWith("Error loading settings: "));
-    QVERIFY(message(&page).contains(badKey));
-    // What was read before the failure shows; the rest keeps its first values.
-    QCOMPARE(page.emailField()->text(), QString("op@example.com"));
-    QCOMPARE(page.callsignField()->text(), QString(keyShown ? "QX7ZRV" : ""));
-    QCOMPARE(page.apiKeyField()->text(), QString(keyShown ? "STORED-KEY-1" : ""));
-    QCOMPARE(env.credentials.reads, keyShown ? 1 : 0);
-    QCOMPARE(page.minPassAngle(), 0.0);
-    QVERIFY(page.satelliteCheckBox("AO-7")->isChecked());
+    QTRY_COMPARE(message(&page), QString("The stored setting \u201C%1\u201D could not be read and "
+                                         "was reset")
+                                     .arg(shownAs));
+    QCOMPARE(page.callsignField()->text(), QString("QX7ZRV"));
+    QCOMPARE(page.apiKeyField()->text(), QString("STORED-KEY-1"));
+    QCOMPARE(page.emailField()->text(), QString(badKey == "default_email" ? "" : "op@example.com"));
+    QCOMPARE(page.minPassAngle(), badKey == "min_pass_angle" ? 0.0 : 20.0);
+    QCOMPARE(page.minutesBefore(), 5.0);
+    QVERIFY(!page.satelliteCheckBox("AO-7")->isChecked());
+    QVERIFY(page.satelliteCheckBox("ISS")->isChecked());
+    QVERIFY(page.gridHuntingBox()->isChecked());
+    QVERIFY(!page.gridLinesBox()->isChecked());
+    // The store holds the default the page shows, with the row's own type.
+    QVERIFY(env.prefs()->typeOf(badKey).has_value());
+    QVERIFY(env.prefs()->typeOf(badKey) != Preferences::Type::TextList);
+
+    save(page);
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(message(&page), QString("Settings saved successfully!"));
+    QCOMPARE(env.prefs()->getString("default_callsign"), std::optional<QString>("QX7ZRV"));
+    QCOMPARE(env.prefs()->getString("default_email"),
+             std::optional<QString>(badKey == "default_email" ? "" : "op@example.com"));
+    QCOMPARE(env.prefs()->getDouble("min_pass_angle"),
+             std::optional<double>(badKey == "min_pass_angle" ? 0.0 : 20.0));
+    QCOMPARE(env.prefs()->getBool("sat_AO-7"), std::optional<bool>(false));
+    QCOMPARE(env.prefs()->getBool("grid_hunting_enabled"), std::optional<bool>(true));
+    QCOMPARE(env.credentials.values.value("n2yo_api_key"), QString("STORED-KEY-1"));
 }
 
 void tst_SettingsPage::satelliteColumnsAndLabels_data() {
@@ -957,6 +1110,191 @@ void tst_SettingsPage::resetFromDarkRedrawsTheWholeWindow() {
     QVERIFY(!isDarkMode);
     // Every page of the window, not only this one, is redrawn in the light scheme.
     QVERIFY(pages.count() >= 1);
+}
+
+void tst_SettingsPage::accessibleActionsChangeThePageAndTheStore_data() {
+    QTest::addColumn<QString>("control");
+    QTest::newRow("dark mode") << "dark";
+    QTest::newRow("pass notifications") << "notifications";
+    QTest::newRow("grid hunting") << "grid";
+    QTest::newRow("satellite") << "satellite";
+    QTest::newRow("angle slider") << "slider";
+}
+
+void tst_SettingsPage::accessibleActionsChangeThePageAndTheStore() {
+    // A screen reader or voice control changes the value without any click.
+    QFETCH(QString, control);
+    Env env;
+    QAccessible::setActive(true);
+    SettingsPage page;
+    page.resize(800, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(waitLoaded(page));
+    const auto toggle = [](QWidget* w) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+        QVERIFY(iface && iface->actionInterface());
+        QVERIFY(iface->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::toggleAction()));
+        iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    if (control == "dark") {
+        toggle(page.darkModeBox());
+        QVERIFY(page.darkModeBox()->isChecked());
+        QVERIFY(isDarkMode);
+    } else if (control == "notifications") {
+        toggle(page.notificationsBox());
+        QVERIFY(page.notificationDetails()->isVisible());
+        QVERIFY(page.viewNotificationsButton()->isVisible());
+    } else if (control == "grid") {
+        toggle(page.gridHuntingBox());
+        QVERIFY(page.gridHunterOptions()->isVisible());
+        toggle(page.gridLinesBox());
+    } else if (control == "satellite") {
+        toggle(page.satelliteCheckBox("ISS"));
+        QVERIFY(!page.satelliteEnabled("ISS"));
+    } else {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(page.minAngleSlider());
+        QVERIFY(iface && iface->valueInterface());
+        iface->valueInterface()->setCurrentValue(30);
+        QCOMPARE(page.minPassAngle(), 30.0);
+    }
+    save(page);
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(message(&page), QString("Settings saved successfully!"));
+    if (control == "dark") {
+        QCOMPARE(env.prefs()->getBool("dark_mode_enabled"), std::optional<bool>(true));
+    } else if (control == "notifications") {
+        QCOMPARE(env.prefs()->getBool("notif_enabled"), std::optional<bool>(true));
+    } else if (control == "grid") {
+        QCOMPARE(env.prefs()->getBool("grid_hunting_enabled"), std::optional<bool>(true));
+        QCOMPARE(env.prefs()->getBool("place_grid_lines"), std::optional<bool>(true));
+    } else if (control == "satellite") {
+        QCOMPARE(env.prefs()->getBool("sat_ISS"), std::optional<bool>(false));
+    } else {
+        QCOMPARE(env.prefs()->getDouble("min_pass_angle"), std::optional<double>(30.0));
+    }
+}
+
+void tst_SettingsPage::dialogsAreInTheAccessibilityTreeFocusedAndCloseOnEsc_data() {
+    QTest::addColumn<int>("button"); // 0 to 3 the information buttons, 4 the reset
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("focused");
+    QTest::newRow("grid") << 0 << "Grid Location Format"
+                          << "Got it";
+    QTest::newRow("key") << 1 << "Multi-Satellite Map Tracking"
+                         << "Got it";
+    QTest::newRow("angle") << 2 << "Minimum Pass Angle"
+                           << "Got it";
+    QTest::newRow("minutes") << 3 << "Alert Timing"
+                             << "Got it";
+    QTest::newRow("reset") << 4 << "Reset Settings"
+                           << "Cancel";
+}
+
+void tst_SettingsPage::dialogsAreInTheAccessibilityTreeFocusedAndCloseOnEsc() {
+    QFETCH(int, button);
+    QFETCH(QString, title);
+    QFETCH(QString, focused);
+    Env env;
+    QAccessible::setActive(true);
+    QStackedWidget host;
+    auto* page = new SettingsPage;
+    Navigator nav(&host, page);
+    host.resize(800, 600);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    QVERIFY(waitLoaded(*page));
+    page->notificationsBox()->setChecked(true);
+    env.prefs()->writtenKeys.clear();
+    QAbstractButton* buttons[] = {page->gridInfoButton(), page->apiInfoButton(),
+                                  page->minAngleInfoButton(), page->minutesInfoButton(),
+                                  page->resetButton()};
+    buttons[button]->click();
+    QPointer<SettingsDialog> dialog = page->shownDialog();
+    QVERIFY(dialog);
+    QCOMPARE(nav.currentRoute(), dialog.data());
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QCOMPARE(dialog->windowTitle(), title);
+    QAccessibleInterface* inTree = dialogInTree(title);
+    QVERIFY2(inTree, qPrintable(title));
+    QCOMPARE(inTree->object(), dialog.data());
+    // The keyboard starts on the default button, and the screen reader hears it.
+    QTRY_VERIFY(QApplication::focusWidget() == dialog->defaultButton());
+    QCOMPARE(dialog->defaultButton()->text(), focused);
+    QVERIFY(dialog->defaultButton()->isDefault());
+    QAccessibleInterface* focus = inTree->focusChild();
+    QVERIFY(focus);
+    QCOMPARE(focus->text(QAccessible::Name), focused);
+    // Esc, pressed where the focus is, closes it with no answer.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!dialog);
+    QCOMPARE(nav.currentRoute(), page);
+    QVERIFY(!dialogInTree(title));
+    QVERIFY(env.prefs()->writtenKeys.isEmpty());
+    QCOMPARE(env.scheduler.cancelAllCalls, 0);
+}
+
+void tst_SettingsPage::validatorMessageIsTheFieldsDescription() {
+    // A screen reader reads the field, not the red text under it. (The change event that goes
+    // with it reaches only an active platform bridge, which the offscreen platform has not.)
+    Env env;
+    QAccessible::setActive(true);
+    SettingsPage page;
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(waitLoaded(page));
+    const auto describedAs = [](QWidget* field) {
+        return QAccessible::queryAccessibleInterface(field)->text(QAccessible::Description);
+    };
+    page.emailField()->setText("a@b.c");
+    page.apiKeyField()->setText("abc");
+    save(page);
+    QCOMPARE(describedAs(page.emailField()), QString("Please enter a valid email address"));
+    QCOMPARE(describedAs(page.apiKeyField()), QString("API key seems too short"));
+    QCOMPARE(describedAs(page.emailField()), page.emailError()->text());
+    // A mended field loses its message (its hint describes it again); the other keeps its own.
+    page.apiKeyField()->setText("ABCDEF-123456");
+    save(page);
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(describedAs(page.apiKeyField()), page.apiKeyField()->placeholderText());
+    QVERIFY(page.apiKeyError()->isHidden());
+    QCOMPARE(describedAs(page.emailField()), QString("Please enter a valid email address"));
+    page.emailField()->setText("a@b.co");
+    save(page);
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(describedAs(page.emailField()), page.emailField()->placeholderText());
+    QCOMPARE(message(&page), QString("Settings saved successfully!"));
+}
+
+void tst_SettingsPage::focusShowsOnTheFilledButtons_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void tst_SettingsPage::focusShowsOnTheFilledButtons() {
+    QFETCH(bool, dark);
+    Env env;
+    env.prefs()->setBool("dark_mode_enabled", dark);
+    SettingsPage page;
+    page.resize(800, 700);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(isDarkMode, dark);
+    for (QPushButton* b : {page.saveButton(), page.resetButton()}) {
+        page.form()->setFocus();
+        b->clearFocus();
+        QVERIFY(!b->hasFocus());
+        const QImage plain = b->grab().toImage();
+        b->setFocus(Qt::TabFocusReason);
+        QVERIFY(b->hasFocus());
+        const QImage focused = b->grab().toImage();
+        // A ring all round the button, not a faint shade.
+        QVERIFY2(differingPixels(plain, focused) >= b->width() + b->height(),
+                 qPrintable(b->text() + ": " + QString::number(differingPixels(plain, focused))));
+    }
 }
 
 SKELVOR_TEST_MAIN(tst_SettingsPage)

@@ -3,19 +3,25 @@
 #include "support/temp_store.h"
 #include "support/test_main.h"
 
+#include "app/settings/settings_page.h"
 #include "app/shell/first_time_dialog.h"
-#include "app/shell/startup.h"
-#include "app/theme/global_flags.h"
 #include "app/shell/master_page.h"
 #include "app/shell/my_app.h"
 #include "app/shell/placeholder_page.h"
+#include "app/shell/startup.h"
+#include "app/theme/global_flags.h"
+#include "platform/credential_store.h"
 #include "platform/rebuild_notifier.h"
 #include "platform/single_instance.h"
+#include "platform/snack_bar.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -23,7 +29,10 @@
 class tst_MasterPage : public QObject {
     Q_OBJECT
 private slots:
-    void init() { isEnglish = true; isDarkMode = false; }
+    void init() {
+        isEnglish = true;
+        isDarkMode = false;
+    }
     void opensOnMapWithTheSixLabels();
     void languageButtonReTextsAtOnceTitleFollowsAtRootRebuild();
     void buildPageOutsideTheRangeGivesOneSat_data();
@@ -31,6 +40,8 @@ private slots:
     void switchingTabsKeepsTypedText();
     void hiddenPagesAreBuiltRightAfterTheFirstFrame();
     void settingsGlyphShowsTheCircleThroughItsHole();
+    void flagHoverIsRoundLikeTheFlag();
+    void messagesStayAboveTheBottomBar();
     void firstTimeDialogAfterDelayAndNeverAgain();
     void noDialogWhenWrapperGoneBeforeDelay();
     void failingWriteStillClosesTheDialog();
@@ -41,6 +52,8 @@ private slots:
     void startUpReadsTheSchemeQuietly_data();
     void startUpReadsTheSchemeQuietly();
     void windowTitleIsTheRootsTitleAlone();
+    void tabRunsTopBarPageBottomBarWithNoHiddenStops_data();
+    void tabRunsTopBarPageBottomBarWithNoHiddenStops();
 };
 
 void tst_MasterPage::opensOnMapWithTheSixLabels() {
@@ -49,8 +62,8 @@ void tst_MasterPage::opensOnMapWithTheSixLabels() {
     MasterPage page;
     QCOMPARE(page.currentIndex(), 0);
     QCOMPARE(page.titleLabel()->text(), QString("Skelvor"));
-    const QStringList expected = {"Map", "One Sat", "Many Sats ", "New QSO", "My Settings",
-                                  "About"};
+    const QStringList expected = {"Map",     "One Sat",     "Many Sats ",
+                                  "New QSO", "My Settings", "About"};
     for (int i = 0; i < 6; ++i) {
         QCOMPARE(page.navItem(i)->text(), expected[i]);
         QCOMPARE(page.navItem(i)->isSelected(), i == 0);
@@ -67,8 +80,8 @@ void tst_MasterPage::languageButtonReTextsAtOnceTitleFollowsAtRootRebuild() {
     page->languageButton()->click();
     QVERIFY(!isEnglish);
     QCOMPARE(page->titleLabel()->text(), QString("سكلفور"));
-    const QStringList arabic = {"خريطة", "محطة واحدة", "عدة محطات", "جديد QSO", "اعداداتي",
-                                "عن التطبيق"};
+    const QStringList arabic = {"خريطة",    "محطة واحدة", "عدة محطات",
+                                "جديد QSO", "اعداداتي",   "عن التطبيق"};
     for (int i = 0; i < 6; ++i)
         QCOMPARE(page->navItem(i)->text(), arabic[i]);
     QCOMPARE(page->languageButton()->accessibleName(), QString("Switch to English"));
@@ -120,6 +133,58 @@ void tst_MasterPage::switchingTabsKeepsTypedText() {
     QCOMPARE(edit->text(), QString("typed"));
 }
 
+void tst_MasterPage::flagHoverIsRoundLikeTheFlag() {
+    TempStore store;
+    MasterPage page;
+    page.resize(1000, 700);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QToolButton* flag = page.languageButton();
+    flag->clearFocus(); // its focus ring is round too, but here only the hover counts
+    auto render = [flag](bool hovered) {
+        flag->setAttribute(Qt::WA_UnderMouse, hovered);
+        QImage image(flag->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        flag->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    const QImage plain = render(false);
+    const QImage hovered = render(true);
+    flag->setAttribute(Qt::WA_UnderMouse, false);
+    const int w = flag->width() - 1;
+    const int h = flag->height() - 1;
+    // Outside the circle nothing is drawn, hovered or not: no square behind the flag.
+    for (const QPoint corner : {QPoint(0, 0), QPoint(w, 0), QPoint(0, h), QPoint(w, h),
+                                QPoint(3, 3), QPoint(w - 3, h - 3)}) {
+        QCOMPARE(qAlpha(hovered.pixel(corner)), 0);
+        QCOMPARE(qAlpha(plain.pixel(corner)), 0);
+    }
+    // The hover still shows, as a round halo just outside the flag's ring.
+    const QPoint halo(flag->width() / 2, 1);
+    QCOMPARE(qAlpha(plain.pixel(halo)), 0);
+    QVERIFY(qAlpha(hovered.pixel(halo)) > 0);
+}
+
+void tst_MasterPage::messagesStayAboveTheBottomBar() {
+    TempStore store;
+    MasterPage page;
+    page.resize(1000, 700);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    for (bool floating : {false, true}) {
+        SnackBarOptions options;
+        options.floating = floating;
+        SnackBar* bar =
+            SnackBar::showMessage(page.page(4), "Settings saved successfully!", options);
+        QVERIFY(bar);
+        const int bottomBarTop = page.navItem(0)->parentWidget()->mapTo(&page, QPoint()).y();
+        QVERIFY2(bar->geometry().bottom() < bottomBarTop,
+                 qPrintable(QString("message ends at %1, the bottom bar begins at %2")
+                                .arg(bar->geometry().bottom())
+                                .arg(bottomBarTop)));
+    }
+}
+
 void tst_MasterPage::settingsGlyphShowsTheCircleThroughItsHole() {
     TempStore store;
     MapTestEnvironment mapEnv(store);
@@ -163,6 +228,31 @@ void tst_MasterPage::firstTimeDialogAfterDelayAndNeverAgain() {
         QTRY_VERIFY_WITH_TIMEOUT(app.homeWrapper()->firstTimeDialog(), 2000);
         FirstTimeDialog* dialog = app.homeWrapper()->firstTimeDialog();
         QVERIFY(dialog->isModal());
+        // It opens on its button, and Tab visits only what can be used: never the scroll area.
+        QTRY_COMPARE(QApplication::focusWidget(), dialog->gotItButton());
+        {
+            // The focus shows plainly on the blue button: a ring all round it.
+            QPushButton* button = dialog->gotItButton();
+            const QImage focused = button->grab().toImage();
+            dialog->linkLabel()->setFocus(Qt::TabFocusReason);
+            const QImage plain = button->grab().toImage();
+            int differing = 0;
+            for (int y = 0; y < plain.height(); ++y)
+                for (int x = 0; x < plain.width(); ++x) {
+                    const QColor p = plain.pixelColor(x, y), q = focused.pixelColor(x, y);
+                    differing += qAbs(p.red() - q.red()) + qAbs(p.green() - q.green()) +
+                                     qAbs(p.blue() - q.blue()) >
+                                 250;
+                }
+            QVERIFY2(differing >= button->width() + button->height(),
+                     qPrintable(QString::number(differing)));
+            button->setFocus(Qt::TabFocusReason);
+        }
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(!qobject_cast<QAbstractScrollArea*>(QApplication::focusWidget()));
+            QVERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
+        }
         // Esc does not close it; only its button does.
         QTest::keyClick(dialog, Qt::Key_Escape);
         QVERIFY(dialog->isVisible());
@@ -309,6 +399,67 @@ void tst_MasterPage::windowTitleIsTheRootsTitleAlone() {
     QCOMPARE(QGuiApplication::applicationDisplayName(), QGuiApplication::applicationName());
     MyApp app;
     QCOMPARE(app.windowTitle(), QString("سكلفور"));
+}
+
+void tst_MasterPage::tabRunsTopBarPageBottomBarWithNoHiddenStops_data() {
+    QTest::addColumn<int>("tab");
+    QTest::newRow("My Settings") << 4;
+    QTest::newRow("About") << 5;
+}
+
+void tst_MasterPage::tabRunsTopBarPageBottomBarWithNoHiddenStops() {
+    QFETCH(int, tab);
+    TempStore store;
+    store.prefs()->setBool("first_time_launch", false);
+    MemoryCredentialStore credentials;
+    CredentialStore::setInstance(&credentials);
+    const auto restore = qScopeGuard([] { CredentialStore::setInstance(nullptr); });
+    MyApp app;
+    app.show();
+    QVERIFY(QTest::qWaitForWindowActive(&app));
+    MasterPage* master = app.masterPage();
+    // The pages built after the first frame are the ones that used to land behind the bar.
+    for (int i = 0; i < MasterPage::kTabCount; ++i)
+        QTRY_VERIFY(master->isPageBuilt(i));
+    master->navItem(tab)->click();
+    QWidget* page = master->page(tab);
+    if (auto* settings = qobject_cast<SettingsPage*>(page))
+        QTRY_VERIFY(!settings->isLoading());
+    master->languageButton()->setFocus(Qt::TabFocusReason);
+    QVERIFY(master->languageButton()->hasFocus());
+    // 0 top bar, 1 page, 2 bottom bar, in the order Tab visits them from the flag.
+    QList<int> parts;
+    for (int i = 0; i < 400; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus && focus->isVisible());
+        QVERIFY2(!qobject_cast<QAbstractScrollArea*>(focus), focus->metaObject()->className());
+        if (master->topBar()->isAncestorOf(focus))
+            parts << 0;
+        else if (page->isAncestorOf(focus))
+            parts << 1;
+        else if (qobject_cast<BottomNavItem*>(focus))
+            parts << 2;
+        else
+            QFAIL(qPrintable(QString("Tab stop outside the bars and the page: ") +
+                             focus->metaObject()->className()));
+        QTest::keyClick(focus, Qt::Key_Tab);
+        if (QApplication::focusWidget() == master->languageButton())
+            break;
+    }
+    QCOMPARE(QApplication::focusWidget(), master->languageButton());
+    // From the flag (the top bar's last stop) the run is: page, bottom bar, then the top bar.
+    QList<int> expected;
+    int i = 1;
+    while (i < parts.size() && parts[i] == 1)
+        ++i;
+    QVERIFY2(i > 1, "the page has no Tab stop");
+    const int pageEnd = i;
+    while (i < parts.size() && parts[i] == 2)
+        ++i;
+    QCOMPARE(i - pageEnd, MasterPage::kTabCount);
+    while (i < parts.size() && parts[i] == 0)
+        ++i;
+    QCOMPARE(i, parts.size());
 }
 
 SKELVOR_TEST_MAIN(tst_MasterPage)
