@@ -3,6 +3,7 @@
 #include "passes/pass_reading.h"
 #include "platform/clock.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -23,10 +24,51 @@ int asciiDigit(QChar c) {
     return (c >= u'0' && c <= u'9') ? c.unicode() - u'0' : -1;
 }
 
-// The first four characters of a trimmed, upper-cased grid; empty when it is shorter.
-QString square(const QString& grid) {
-    const QString text = grid.trimmed().toUpper();
-    return text.size() >= 4 ? text.left(4) : QString();
+// A 4-character square packed into one number (four UTF-16 units), so that a large log is
+// counted without making a string per record.
+using SquareKey = quint64;
+
+SquareKey packed(QStringView square) {
+    SquareKey key = 0;
+    for (int i = 0; i < 4; ++i)
+        key = key << 16 | square[i].unicode();
+    return key;
+}
+
+QString unpacked(SquareKey key) {
+    QString text(4, Qt::Uninitialized);
+    for (int i = 3; i >= 0; --i, key >>= 16)
+        text[i] = QChar(char16_t(key & 0xFFFF));
+    return text;
+}
+
+// The first four characters of the grid trimmed and upper-cased; nothing when it is shorter.
+std::optional<SquareKey> squareOf(const QString& grid) {
+    const QStringView text = QStringView(grid).trimmed();
+    if (text.size() >= 4) {
+        bool ascii = true;
+        for (int i = 0; i < 4; ++i)
+            ascii = ascii && text[i].unicode() < 0x80;
+        // Upper-casing can lengthen other letters (ß is SS), but never an ASCII one.
+        if (ascii) {
+            SquareKey key = 0;
+            for (int i = 0; i < 4; ++i)
+                key = key << 16 | text[i].toUpper().unicode();
+            return key;
+        }
+    }
+    const QString upper = text.toString().toUpper();
+    if (upper.size() < 4)
+        return std::nullopt;
+    return packed(upper);
+}
+
+// The callsign upper-cased, without a new string when it is already.
+QString upperCallsign(const QString& callsign) {
+    for (const QChar c : callsign)
+        if (c.unicode() >= 0x80 || (c >= u'a' && c <= u'z'))
+            return callsign.toUpper();
+    return callsign;
 }
 
 } // namespace
@@ -65,13 +107,18 @@ void QsoStatistics::load(const QList<QsoRecord>& records, std::optional<int> yea
         }
     }
 
+    const qsizetype inYear =
+        std::count_if(moments.begin(), moments.end(),
+                      [chosen](const QsoTimestamp& m) { return m.year() == chosen; });
     QSet<QString> stations;
-    QSet<QString> squares;
-    QMap<int, int> months;
+    stations.reserve(inYear);
+    QSet<SquareKey> squares;
+    // Logs repeat the same pairs of squares a great deal: each pair is measured once.
+    QHash<std::pair<SquareKey, SquareKey>, std::optional<double>> distanceOf;
+    int months[13] = {};
     int total = 0;
-    QString furthest = notAvailable;
+    std::optional<SquareKey> furthest;
     double furthestKm = 0;
-    bool furthestSet = false;
 
     for (qsizetype i = 0; i < records.size(); ++i) {
         if (moments[size_t(i)].year() != chosen)
@@ -80,35 +127,43 @@ void QsoStatistics::load(const QList<QsoRecord>& records, std::optional<int> yea
         ++total;
         ++months[moments[size_t(i)].month()];
 
-        const QString callsign = record.callsign().toUpper();
+        const QString callsign = upperCallsign(record.callsign());
         if (!callsign.isEmpty())
             stations.insert(callsign);
 
-        const QString worked = square(record.grid());
-        if (worked.isEmpty())
+        const std::optional<SquareKey> worked = squareOf(record.grid());
+        if (!worked)
             continue;
-        squares.insert(worked);
+        squares.insert(*worked);
 
         // Each contact is measured from where it was made: its own grid, not today's default.
-        const QString own = square(record.myGrid());
-        if (own.isEmpty())
+        const std::optional<SquareKey> own = squareOf(record.myGrid());
+        if (!own)
             continue;
-        if (!furthestSet) {
+        if (!furthest)
             furthest = worked;
-            furthestSet = true;
-        }
-        const std::optional<double> km = _calculateGridDistance(own, worked);
+        const std::pair<SquareKey, SquareKey> key(*own, *worked);
+        auto known = distanceOf.constFind(key);
+        if (known == distanceOf.constEnd())
+            known =
+                distanceOf.insert(key, _calculateGridDistance(unpacked(*own), unpacked(*worked)));
+        const std::optional<double> km = *known;
         if (km && *km > furthestKm) {
             furthest = worked;
             furthestKm = *km;
         }
     }
 
+    QMap<int, int> monthlyCounts;
+    for (int month = 1; month <= 12; ++month)
+        if (months[month] > 0)
+            monthlyCounts.insert(month, months[month]);
+
     _uniqueStations = int(stations.size());
     _uniqueGrids = int(squares.size());
-    _furthestGrid = furthest;
+    _furthestGrid = furthest ? unpacked(*furthest) : notAvailable;
     _furthestDistanceKm = furthestKm;
-    _monthlyCounts = months;
+    _monthlyCounts = monthlyCounts;
     _totalQsosThisYear = total;
     _selectedYear = chosen;
     _availableYears = years;
