@@ -115,6 +115,12 @@ void tst_QsoStatistics::figures_data() {
                        "A4/ISS/20240101/"}
         << "JN45" << 2024 << 2024 << 4 << 1 << "JN45 - 0 km"
         << "1:4" << 4 << "2024";
+    QTest::newRow("squares beyond ASCII upper-cased as text")
+        << QStringList{QString::fromUtf8("A1/ISS/20240101/\u00e9b12"),
+                       QString::fromUtf8("A2/ISS/20240101/\u00c9B12xx"),
+                       QString::fromUtf8("A3/ISS/20240101/\u00df45")}
+        << "" << 2024 << 2024 << 3 << 2 << "N/A"
+        << "1:3" << 3 << "2024";
     QTest::newRow("JN46 from JN45 is 111 km")
         << QStringList{"A1/ISS/20240101/JN45", "A2/ISS/20240101/JN46"} << "JN45" << 2024 << 2024
         << 2 << 2 << "JN46 - 111 km"
