@@ -260,8 +260,8 @@ QString PassReading::_formatTimeUtc(const PassRecord* value) {
     return _formatClock(value, Zone::Utc, Field::Time);
 }
 
-QString PassReading::decimals(double value, int count) {
-    return QString::number(value, 'f', count);
+QString PassReading::oneDecimal(double value) {
+    return QString::number(value, 'f', 1);
 }
 
 QString PassReading::_formatElevation(double value) {

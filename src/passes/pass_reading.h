@@ -95,10 +95,8 @@ public:
     static QString _formatDateUtc(const PassRecord* value);
     static QString _formatTimeUtc(const PassRecord* value);
 
-    // The number with exactly `count` decimals, a tie rounded away from zero (12.25 gives
-    // "12.3" with one decimal, 2.5 gives "3" with none; printf would give "12.2" and "2").
-    static QString decimals(double value, int count);
-    static QString oneDecimal(double value) { return decimals(value, 1); }
+    // The number with exactly one decimal, a tie rounded up (12.25 gives "12.3").
+    static QString oneDecimal(double value);
     // oneDecimal + "°".
     static QString _formatElevation(double value);
     // One of the eight compass points; "N/A" for nothing. A sector's lower edge belongs to it.

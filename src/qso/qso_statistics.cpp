@@ -1,7 +1,7 @@
 #include "qso/qso_statistics.h"
 
-#include "passes/pass_reading.h"
 #include "platform/clock.h"
+#include "platform/number_format.h"
 
 #include <QHash>
 #include <QSet>
@@ -218,6 +218,6 @@ std::optional<int> QsoStatistics::_getNextAvailableYear() const {
 QString QsoStatistics::furthestGridText() const {
     if (_furthestGrid == notAvailable)
         return notAvailable;
-    return _furthestGrid + QStringLiteral(" - ") + PassReading::decimals(_furthestDistanceKm, 0) +
+    return _furthestGrid + QStringLiteral(" - ") + NumberFormat::fixed(_furthestDistanceKm, 0) +
            QStringLiteral(" km");
 }

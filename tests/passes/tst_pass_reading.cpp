@@ -52,8 +52,6 @@ private slots:
     void directions();
     void elevationTextRoundsTiesUp_data();
     void elevationTextRoundsTiesUp();
-    void decimalsRoundTiesAwayFromZero_data();
-    void decimalsRoundTiesAwayFromZero();
     void clockTextsInLocalTimeAndUtc();
     void clockTextsOfLocalTimeWithoutZone();
     void satelliteName_data();
@@ -307,29 +305,6 @@ void tst_PassReading::elevationTextRoundsTiesUp() {
     QFETCH(double, value);
     QFETCH(QString, text);
     QCOMPARE(PassReading::_formatElevation(value), text);
-}
-
-void tst_PassReading::decimalsRoundTiesAwayFromZero_data() {
-    QTest::addColumn<double>("value");
-    QTest::addColumn<int>("count");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("0.5 whole") << 0.5 << 0 << "1";
-    QTest::newRow("2.5 whole") << 2.5 << 0 << "3";
-    QTest::newRow("-2.5 whole") << -2.5 << 0 << "-3";
-    QTest::newRow("991.6 whole") << 991.6 << 0 << "992";
-    QTest::newRow("0.4 whole") << 0.4 << 0 << "0";
-    QTest::newRow("12.25 one") << 12.25 << 1 << "12.3";
-    QTest::newRow("0.125 two") << 0.125 << 2 << "0.13";
-    QTest::newRow("7 two") << 7.0 << 2 << "7.00";
-}
-
-void tst_PassReading::decimalsRoundTiesAwayFromZero() {
-    QFETCH(double, value);
-    QFETCH(int, count);
-    QFETCH(QString, text);
-    QCOMPARE(PassReading::decimals(value, count), text);
-    if (count == 1)
-        QCOMPARE(PassReading::oneDecimal(value), text);
 }
 
 void tst_PassReading::clockTextsInLocalTimeAndUtc() {

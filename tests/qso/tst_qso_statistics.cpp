@@ -54,6 +54,8 @@ private slots:
     void startsOnTheCurrentYearHidden();
     void figures_data();
     void figures();
+    void furthestDistanceRoundsHalfAwayFromZero_data();
+    void furthestDistanceRoundsHalfAwayFromZero();
     void aYearStepKeepsTheShownYearWhenNoneIsGiven();
     void emptyOrUnreadableLogHidesTheCard();
     void neighbouringYears_data();
@@ -171,6 +173,23 @@ void tst_QsoStatistics::figures() {
     QTEST(yearsText(s._availableYears), "available");
     QVERIFY(s._statisticsLoaded);
     QVERIFY(std::isfinite(s._furthestDistanceKm));
+}
+
+void tst_QsoStatistics::furthestDistanceRoundsHalfAwayFromZero_data() {
+    QTest::addColumn<double>("km");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0.5") << 0.5 << "JN46 - 1 km"; // printf would write 0
+    QTest::newRow("2.5") << 2.5 << "JN46 - 3 km"; // and 2
+    QTest::newRow("111.19") << 111.19 << "JN46 - 111 km";
+    QTest::newRow("992.38") << 992.38 << "JN46 - 992 km";
+}
+
+void tst_QsoStatistics::furthestDistanceRoundsHalfAwayFromZero() {
+    QFETCH(double, km);
+    QsoStatistics s;
+    s._furthestGrid = "JN46";
+    s._furthestDistanceKm = km;
+    QTEST(s.furthestGridText(), "text");
 }
 
 void tst_QsoStatistics::aYearStepKeepsTheShownYearWhenNoneIsGiven() {
