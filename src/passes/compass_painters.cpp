@@ -1,6 +1,7 @@
 #include "passes/compass_painters.h"
 
-#include "app/theme/globaldata.h"
+#include "app/theme/font_constants.h"
+#include "app/theme/global_flags.h"
 #include "passes/sky_plot_geometry.h"
 
 #include <QPainter>

@@ -1,6 +1,7 @@
 #include "passes/timeline_painter.h"
 
-#include "app/theme/globaldata.h"
+#include "app/theme/font_constants.h"
+#include "app/theme/global_flags.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>

@@ -2,7 +2,7 @@
 #include "passes/compass_painters.h"
 #include "passes/sky_plot_geometry.h"
 
-#include "app/theme/globaldata.h"
+#include "app/theme/global_flags.h"
 
 #include "support/test_main.h"
 

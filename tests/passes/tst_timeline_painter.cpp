@@ -1,6 +1,6 @@
 #include "passes/timeline_painter.h"
 
-#include "app/theme/globaldata.h"
+#include "app/theme/global_flags.h"
 
 #include "support/local_zone.h"
 #include "support/test_main.h"

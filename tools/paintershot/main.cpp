@@ -1,6 +1,7 @@
 // paintershot <folder>: the mini compasses, the sky plot and a sample timeline in both schemes,
 // as PNG files, for looking at the painters as a user would.
-#include "app/theme/globaldata.h"
+#include "app/theme/font_constants.h"
+#include "app/theme/global_flags.h"
 #include "passes/compass_painters.h"
 #include "passes/timeline_painter.h"
 
