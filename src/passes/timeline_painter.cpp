@@ -80,6 +80,21 @@ TimelinePainter::TimelinePainter(QList<TimelineRow> passesBySatellite,
     m_wholeHours = TimelineLayout::wholeHours(this->startTime, this->endTime);
     timelineWidth = TimelineLayout::timelineWidth(m_wholeHours);
     rowsHeight = TimelineLayout::rowsHeight(int(this->passesBySatellite.size()));
+    m_bars.reserve(this->passesBySatellite.size());
+    for (int r = 0; r < this->passesBySatellite.size(); ++r) {
+        QList<Bar> bars;
+        for (const PassRecord& record : this->passesBySatellite[r].passes) {
+            const auto start = this->getPassStartTime(record);
+            if (!start)
+                continue;
+            const auto end = this->getPassEndTime(record);
+            if (!end)
+                continue;
+            bars.append(Bar{TimelineLayout::barRect(this->startTime, r, *start, *end),
+                            this->getMaxElevation(record)});
+        }
+        m_bars.append(std::move(bars));
+    }
 }
 
 QSizeF TimelinePainter::canvasSize() const {
@@ -234,17 +249,11 @@ void TimelinePainter::_drawPasses(QPainter* painter, const QRectF& exposed) cons
     for (int r = firstRow; r <= lastRow; ++r) {
         const TimelineRow& row = passesBySatellite[r];
         const QColor outline = satelliteColors.value(row.name, QColor::fromRgba(kFallbackBlue));
-        for (const PassRecord& record : row.passes) {
-            const auto start = getPassStartTime(record);
-            if (!start)
-                continue;
-            const auto end = getPassEndTime(record);
-            if (!end)
-                continue;
-            const QRectF bar = TimelineLayout::barRect(startTime, r, *start, *end);
+        for (const Bar& b : m_bars[r]) {
+            const QRectF& bar = b.rect;
             if (!bar.intersects(reach))
                 continue;
-            const auto elevation = getMaxElevation(record);
+            const auto& elevation = b.maxElevation;
             painter->setPen(Qt::NoPen);
             painter->setBrush(TimelineLayout::passQualityColor(elevation));
             painter->drawRoundedRect(bar, 6, 6);

@@ -53,5 +53,12 @@ private:
     std::pair<int, int> columnsMeeting(const QRectF& exposed, double before, double after) const;
     std::pair<int, int> rowsMeeting(const QRectF& exposed, double above, double below) const;
 
+    // Each row's bars, read once through the readers when the painter is made: a frame then
+    // reads no record text, only the bars that meet the rectangle.
+    struct Bar {
+        QRectF rect;
+        std::optional<double> maxElevation;
+    };
+    QList<QList<Bar>> m_bars;
     int m_wholeHours;
 };
