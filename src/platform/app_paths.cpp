@@ -59,6 +59,10 @@ QString AppPaths::downloadsFolder() {
     return ensureDir(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
 }
 
+QString AppPaths::picturesFolder() {
+    return ensureDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+}
+
 QString AppPaths::runtimeFolder() {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (!runtime.isEmpty() && QFileInfo(runtime).isDir())

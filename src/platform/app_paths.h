@@ -21,6 +21,8 @@ QString tempFolder();
 QString documentsFolder();
 // The user's downloads folder; created when missing. Empty when it cannot be made.
 QString downloadsFolder();
+// The user's pictures folder (the gallery); created when missing. Empty when it cannot be made.
+QString picturesFolder();
 // The runtime folder ($XDG_RUNTIME_DIR), or the private temporary folder where none is set.
 QString runtimeFolder();
 

@@ -94,7 +94,8 @@ void tst_AppPaths::tempFolderRefusesAFile() {
 
 void tst_AppPaths::userFoldersExist() {
     for (const QString& folder : {AppPaths::appDataFolder(), AppPaths::cacheFolder(),
-                                  AppPaths::documentsFolder(), AppPaths::downloadsFolder()}) {
+                                  AppPaths::documentsFolder(), AppPaths::downloadsFolder(),
+                                  AppPaths::picturesFolder()}) {
         QVERIFY2(!folder.isEmpty() && QFileInfo(folder).isDir(), qPrintable(folder));
     }
     QVERIFY(AppPaths::appDataFolder().endsWith(QLatin1String("/") + AppPaths::kAppId));
