@@ -6,30 +6,12 @@
 // This is its own program because the process-wide session-bus connection that libsecret keeps
 // is made once: it has to point at the private bus from the very first keychain job.
 
+#include "support/silent_secret_bus.h"
 #include "support/test_main.h"
 
 #include "platform/credential_store.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusVirtualObject>
-#include <QProcess>
-#include <QTemporaryDir>
-
 namespace {
-
-// Takes every method call on every path and never replies.
-class SilentSecretService : public QDBusVirtualObject {
-public:
-    QString introspect(const QString&) const override { return {}; }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
-        if (message.type() == QDBusMessage::MethodCallMessage)
-            ++calls;
-        return true;
-    }
-    int calls = 0;
-};
 
 constexpr int kTimeoutMs = 400;
 
@@ -45,53 +27,16 @@ private slots:
     void noCallbackOnceTheContextIsGone();
 
 private:
-    QTemporaryDir m_dir;
-    QProcess m_bus;
-    SilentSecretService m_service;
-    QString m_connectionName = QStringLiteral("silent-secret-service");
+    SilentSecretBus m_secrets;
 };
 
 void tst_KeychainSilentService::initTestCase() {
-    QVERIFY(m_dir.isValid());
-    // A bus with no service files: nothing can be activated behind the stand-in's back.
-    const QString config = m_dir.filePath("bus.conf");
-    QFile file(config);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QString("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
-                       "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">"
-                       "<busconfig><type>session</type><listen>unix:dir=%1</listen>"
-                       "<policy context=\"default\"><allow send_destination=\"*\"/>"
-                       "<allow receive_sender=\"*\"/>"
-                       "<allow own=\"*\"/></policy></busconfig>")
-                   .arg(m_dir.path())
-                   .toUtf8());
-    file.close();
-
-    m_bus.start("dbus-daemon", {"--config-file=" + config, "--nofork", "--print-address"});
-    QVERIFY2(m_bus.waitForStarted(5000), "dbus-daemon could not be started");
-    QByteArray address;
-    while (!address.contains('\n') && m_bus.waitForReadyRead(5000))
-        address += m_bus.readAllStandardOutput();
-    address = address.trimmed();
-    QVERIFY2(!address.isEmpty(), "dbus-daemon printed no address");
-
-    // Before the first keychain job, so that libsecret's bus connection is made to this bus.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-
-    QDBusConnection bus =
-        QDBusConnection::connectToBus(QString::fromUtf8(address), m_connectionName);
-    QVERIFY2(bus.isConnected(), qPrintable(bus.lastError().message()));
-    QVERIFY(bus.registerVirtualObject("/org/freedesktop/secrets", &m_service,
-                                      QDBusConnection::SubPath));
-    QVERIFY(bus.registerService("org.freedesktop.secrets"));
+    const QString error = m_secrets.start();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void tst_KeychainSilentService::cleanupTestCase() {
-    QDBusConnection::disconnectFromBus(m_connectionName);
-    if (m_bus.state() != QProcess::NotRunning) {
-        m_bus.kill();
-        m_bus.waitForFinished(5000);
-    }
+    m_secrets.stop();
 }
 
 void tst_KeychainSilentService::readEndsInTimeout() {
@@ -109,7 +54,7 @@ void tst_KeychainSilentService::readEndsInTimeout() {
     QVERIFY(!value.has_value());
     QCOMPARE(error, KeychainCredentialStore::timeoutText());
     // The job really reached the stand-in: the silence, not a missing service, ended it.
-    QVERIFY(m_service.calls > 0);
+    QVERIFY(m_secrets.calls() > 0);
 }
 
 void tst_KeychainSilentService::writeEndsInTimeout() {

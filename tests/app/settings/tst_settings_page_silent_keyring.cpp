@@ -7,6 +7,7 @@
 // This is its own program because the process-wide session-bus connection that libsecret keeps
 // is made once: it has to point at the private bus from the very first keychain job.
 
+#include "support/silent_secret_bus.h"
 #include "support/temp_store.h"
 #include "support/test_main.h"
 
@@ -17,28 +18,11 @@
 #include "platform/snack_bar.h"
 
 #include <QCheckBox>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVirtualObject>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSlider>
-#include <QTemporaryDir>
 
 namespace {
-
-// Takes every method call on every path and never replies.
-class SilentSecretService : public QDBusVirtualObject {
-public:
-    QString introspect(const QString&) const override { return {}; }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
-        if (message.type() == QDBusMessage::MethodCallMessage)
-            ++calls;
-        return true;
-    }
-    int calls = 0;
-};
 
 QString message(QWidget* page) {
     SnackBar* bar = SnackBar::current(page);
@@ -55,51 +39,17 @@ private slots:
     void saveStoresEveryOtherRowAndNamesTheKey();
 
 private:
-    QTemporaryDir m_dir;
-    QProcess m_bus;
-    SilentSecretService m_service;
-    QString m_connectionName = QStringLiteral("silent-secret-service");
+    SilentSecretBus m_secrets;
 };
 
 void tst_SettingsPageSilentKeyring::initTestCase() {
-    QVERIFY(m_dir.isValid());
-    // A bus with no service files: nothing can be activated behind the stand-in's back.
-    const QString config = m_dir.filePath("bus.conf");
-    QFile file(config);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QString("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
-                       "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">"
-                       "<busconfig><type>session</type><listen>unix:dir=%1</listen>"
-                       "<policy context=\"default\"><allow send_destination=\"*\"/>"
-                       "<allow receive_sender=\"*\"/>"
-                       "<allow own=\"*\"/></policy></busconfig>")
-                   .arg(m_dir.path())
-                   .toUtf8());
-    file.close();
-    m_bus.start("dbus-daemon", {"--config-file=" + config, "--nofork", "--print-address"});
-    QVERIFY2(m_bus.waitForStarted(5000), "dbus-daemon could not be started");
-    QByteArray address;
-    while (!address.contains('\n') && m_bus.waitForReadyRead(5000))
-        address += m_bus.readAllStandardOutput();
-    address = address.trimmed();
-    QVERIFY2(!address.isEmpty(), "dbus-daemon printed no address");
-    // Before the first keychain job, so that libsecret's bus connection is made to this bus.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-    QDBusConnection bus =
-        QDBusConnection::connectToBus(QString::fromUtf8(address), m_connectionName);
-    QVERIFY2(bus.isConnected(), qPrintable(bus.lastError().message()));
-    QVERIFY(bus.registerVirtualObject("/org/freedesktop/secrets", &m_service,
-                                      QDBusConnection::SubPath));
-    QVERIFY(bus.registerService("org.freedesktop.secrets"));
+    const QString error = m_secrets.start();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void tst_SettingsPageSilentKeyring::cleanupTestCase() {
     SettingsPage::setCredentialTimeoutMs(0);
-    QDBusConnection::disconnectFromBus(m_connectionName);
-    if (m_bus.state() != QProcess::NotRunning) {
-        m_bus.kill();
-        m_bus.waitForFinished(5000);
-    }
+    m_secrets.stop();
 }
 
 void tst_SettingsPageSilentKeyring::saveStoresEveryOtherRowAndNamesTheKey() {
@@ -150,7 +100,7 @@ void tst_SettingsPageSilentKeyring::saveStoresEveryOtherRowAndNamesTheKey() {
     // The key stays in the field, to be saved once the keyring answers.
     QCOMPARE(page.apiKeyField()->text(), QString("ABCDEF-123456-GHIJKL-7890"));
     // The keyring's silence, not a missing one, ended the key's job.
-    QTRY_VERIFY_WITH_TIMEOUT(m_service.calls > 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_secrets.calls() > 0, 5000);
     isDarkMode = false;
 }
 
