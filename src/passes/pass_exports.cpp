@@ -252,6 +252,29 @@ StaleFileSweep::Pattern PassExports::sweepPattern(Page page) {
             extensions};
 }
 
+namespace {
+
+// What the CSV and the image share alike: checked files, the page as anchor, the pass pages'
+// subject and messages, and the file deleted when the share fails.
+template <typename FailureMessage>
+void shareAs(ExportRunner::Parameters& p, const PassExports::Context& context,
+             const QString& shareText, const QString& dismissedMessage,
+             FailureMessage failureMessage) {
+    p.verify = true;
+    p.shareText = shareText;
+    p.subject = PassExports::subject(context);
+    p.anchor = true;
+    p.successMessage = PassExports::sharedMessage;
+    p.dismissedMessage = dismissedMessage;
+    p.unavailableMessage = [](const QString& path) {
+        return PassExports::unavailablePrefix + path;
+    };
+    p.failureMessage = failureMessage;
+    p.deleteOnFailure = true;
+}
+
+} // namespace
+
 ExportRunner::Parameters PassExports::csvParameters(const Context& context) {
     ExportRunner::Parameters p;
     p.empty = context.passes.isEmpty();
@@ -260,16 +283,8 @@ ExportRunner::Parameters PassExports::csvParameters(const Context& context) {
     file.text = [context] { return _generatePassPredictionsCsv(context).toUtf8(); };
     file.name = [context](const QDateTime& now) { return csvFileName(context, now); };
     p.files << file;
-    p.verify = true;
-    const QDateTime now = Clock::now();
-    p.shareText = csvShareText(context, now);
-    p.subject = subject(context);
-    p.anchor = true;
-    p.successMessage = sharedMessage;
-    p.dismissedMessage = csvDismissedMessage;
-    p.unavailableMessage = [](const QString& path) { return unavailablePrefix + path; };
-    p.failureMessage = &csvFailureMessage;
-    p.deleteOnFailure = true;
+    shareAs(p, context, csvShareText(context, Clock::now()), csvDismissedMessage,
+            &csvFailureMessage);
     return p;
 }
 
@@ -308,16 +323,8 @@ ExportRunner::Parameters PassExports::imageParameters(const Context& context, QW
         capture->start(out);
     };
     p.files << file;
-    p.verify = true;
-    const QDateTime now = Clock::now();
-    p.shareText = imageShareText(context, now);
-    p.subject = subject(context);
-    p.anchor = true;
-    p.successMessage = sharedMessage;
-    p.dismissedMessage = imageDismissedMessage;
-    p.unavailableMessage = [](const QString& path) { return unavailablePrefix + path; };
-    p.failureMessage = &imageFailureMessage;
-    p.deleteOnFailure = true;
+    shareAs(p, context, imageShareText(context, Clock::now()), imageDismissedMessage,
+            &imageFailureMessage);
     return p;
 }
 

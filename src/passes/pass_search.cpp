@@ -71,6 +71,25 @@ bool PassSearch::ownerGone() const {
     return (m_hasPage && m_page.isNull()) || m_service.isNull();
 }
 
+void PassSearch::countOneRequest(std::function<void(const QString&)> fail,
+                                 std::function<void()> send) {
+    ApiHitCounter::checkAndResetIfNeeded(this, [this, fail, send](QString error) {
+        if (ownerGone())
+            return;
+        if (!error.isEmpty()) {
+            fail(error);
+            return;
+        }
+        try {
+            ApiHitCounter::incrementAndCheck(page());
+        } catch (const std::exception& e) {
+            fail(QString::fromStdString(e.what()));
+            return;
+        }
+        send();
+    });
+}
+
 bool PassSearch::setDurationHours(int hours) {
     if (hours < kMinDurationHours || hours > kMaxDurationHours)
         return false;
@@ -294,19 +313,7 @@ void OneSatSearch::_submitRequest() {
         failLoading(failureMessage(text));
     };
 
-    ApiHitCounter::checkAndResetIfNeeded(this, [=, this](QString error) {
-        if (ownerGone())
-            return;
-        if (!error.isEmpty()) {
-            fail(error);
-            return;
-        }
-        try {
-            ApiHitCounter::incrementAndCheck(page());
-        } catch (const std::exception& e) {
-            fail(QString::fromStdString(e.what()));
-            return;
-        }
+    countOneRequest(fail, [=, this] {
         service()->fetchRadioPasses(
             int(window.days), place->latitude, place->longitude, minElevationSent, name, this,
             [=, this](PassRecordList received, std::optional<N2YOError> failure) {
@@ -526,19 +533,7 @@ void ManySatsSearch::nextSatellite(std::shared_ptr<Run> run) {
         ++run->index;
         nextSatellite(run);
     };
-    ApiHitCounter::checkAndResetIfNeeded(this, [this, run, name, failedOne](QString error) {
-        if (ownerGone())
-            return;
-        if (!error.isEmpty()) {
-            failedOne(error);
-            return;
-        }
-        try {
-            ApiHitCounter::incrementAndCheck(page());
-        } catch (const std::exception& e) {
-            failedOne(QString::fromStdString(e.what()));
-            return;
-        }
+    countOneRequest(failedOne, [this, run, name, failedOne] {
         service()->fetchRadioPasses(int(run->window.days), run->place.latitude,
                                     run->place.longitude, run->minElevation, name, this,
                                     [this, run, name, failedOne](PassRecordList received,

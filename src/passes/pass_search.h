@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -99,6 +100,9 @@ protected:
                QObject* parent);
 
     bool ownerGone() const;
+    // Lets the usage counter restart its day when due and counts one request, then sends it;
+    // a failure of the counter goes to `fail` instead. Nothing runs once the owner is gone.
+    void countOneRequest(std::function<void(const QString&)> fail, std::function<void()> send);
     QWidget* page() const { return m_page.data(); }
     N2YOService* service() const { return m_service.data(); }
 
