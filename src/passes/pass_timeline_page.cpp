@@ -188,8 +188,8 @@ PassTimelinePage::PassTimelinePage(PassRecordList passes, QString location, QDat
     infoRow->setSpacing(18);
     infoRow->addWidget(_buildInfoItem(QStringLiteral("Location"), m_location));
     infoRow->addWidget(_buildInfoItem(QStringLiteral("Passes"), QString::number(m_passes.size())));
-    infoRow->addWidget(_buildInfoItem(QStringLiteral("Satellites"),
-                                      QString::number(_passesBySatellite.size())));
+    infoRow->addWidget(
+        _buildInfoItem(QStringLiteral("Satellites"), QString::number(_passesBySatellite.size())));
     infoRow->addStretch(1);
     auto* legend = new LegendBox(info);
     auto* legendRow = new QHBoxLayout(legend);
@@ -297,8 +297,8 @@ QSizeF PassTimelinePage::canvasSize() const {
 }
 
 QString PassTimelinePage::title(const QDateTime& startTime, const QDateTime& endTime) {
-    return QStringLiteral("Timeline ") + startTime.toString(kTitlePattern) +
-           QStringLiteral(" - ") + endTime.toString(kTitlePattern);
+    return QStringLiteral("Timeline ") + startTime.toString(kTitlePattern) + QStringLiteral(" - ") +
+           endTime.toString(kTitlePattern);
 }
 
 QString PassTimelinePage::shareText(const QString& location, const QDateTime& startTime,
@@ -310,8 +310,7 @@ QString PassTimelinePage::shareText(const QString& location, const QDateTime& st
 }
 
 QString PassTimelinePage::exportFileName(const QDateTime& now) {
-    return QStringLiteral("Pass_Timeline_") + PassExports::timestamp(now) +
-           QStringLiteral(".png");
+    return QStringLiteral("Pass_Timeline_") + PassExports::timestamp(now) + QStringLiteral(".png");
 }
 
 QString PassTimelinePage::exportFailureMessage(const QString& error) {
@@ -374,8 +373,8 @@ void PassTimelinePage::_exportTimeline() {
             [painter](QPainter& p, const QRectF& band) { painter->paint(&p, band); }, false, run);
         QObject::connect(capture, &BandedPngCapture::progress, run, [page](double fraction) {
             if (page)
-                page->m_progress->setAccessibleDescription(
-                    QString::number(int(fraction * 100)) + QStringLiteral(" %"));
+                page->m_progress->setAccessibleDescription(QString::number(int(fraction * 100)) +
+                                                           QStringLiteral(" %"));
         });
         QObject::connect(capture, &BandedPngCapture::finished, run,
                          [capture, done](const QString& error) {
