@@ -387,6 +387,14 @@ void HomePage2::rebuild() {
     m_exportCard->applyTheme();
     m_exportCard->adjustSize();
     m_scroll->verticalScrollBar()->setStyleSheet(StyleSheets::scrollBar());
+    const QColor popupGround = isDarkMode ? QColor(0xFF14283C) : QColor(Qt::white);
+    m_completer->popup()->setStyleSheet(
+        QStringLiteral("QListView { background: %1; color: %2; border: 1px solid %3; }"
+                       " QListView::item { padding: 3px 8px; }"
+                       " QListView::item:selected { background: %4; color: white; }")
+            .arg(StyleSheets::rgba(popupGround), StyleSheets::rgba(text),
+                 StyleSheets::rgba(ThemeColors::dialogBorderColor()),
+                 StyleSheets::rgba(QColor(MaterialColors::blue))));
     if (m_frame)
         m_frame->applyTheme(QString());
     applyButtonState();
@@ -576,9 +584,11 @@ ExportRunner* HomePage2::_exportStatisticsAsImage() {
         auto* capture = new BandedPngCapture(
             card->size(), kExportPixelRatio,
             [card](QPainter& painter, const QRectF& band) {
+                // The whole card each time: the band's image clips it, while a source region
+                // would be taken in unscaled device pixels and cut every band after the first.
+                Q_UNUSED(band);
                 if (card)
-                    card->render(&painter, QPoint(), QRegion(band.toAlignedRect()),
-                                 QWidget::DrawChildren);
+                    card->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
             },
             true, run);
         QObject::connect(capture, &BandedPngCapture::finished, run,
