@@ -562,9 +562,12 @@ void tst_NewQsoPage::statisticsImage() {
     QToolButton* button = page.statisticsCard()->exportButton();
     QVERIFY(button->isEnabled());
     QSignalSpy finished(&page, &HomePage2::exportFinished);
+    const QRect atStart(page.mapTo(page.window(), QPoint()), page.size());
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(page.isExporting());
     QVERIFY(!button->isEnabled());
+    // The anchor is the page's box when the export started, not when the share opens.
+    env.host.resize(700, 900);
     QTRY_COMPARE(share.waiting(), 1);
     QVERIFY(!button->isEnabled());
 
@@ -574,7 +577,8 @@ void tst_NewQsoPage::statisticsImage() {
     QCOMPARE(QFileInfo(path).fileName(), QString("QSO_Statistics_20250301_130000.png"));
     QCOMPARE(request.text, QString("My QSO Statistics"));
     QVERIFY(request.subject.isEmpty());
-    QCOMPARE(request.anchor, QRect(page.mapTo(page.window(), QPoint()), page.size()));
+    QCOMPARE(request.anchor, atStart);
+    QVERIFY(page.size() != atStart.size());
     QImage image;
     QVERIFY(image.loadFromData(share.calls.first().contents.first(), "PNG"));
     QCOMPARE(image.width(), 1800);
