@@ -291,6 +291,25 @@ QWidget* HomePage2::buildForm() {
     connect(m_clear, &QPushButton::clicked, this, &HomePage2::_clearData);
     col->addSpacing(4);
     col->addLayout(buttons);
+    // Tab runs along the rows as they are seen, each row's button after its fields.
+    QWidget* order[] = {_callsignController,
+                        _gridController,
+                        m_clearCallsignAndGrid,
+                        _dateController,
+                        _timeController,
+                        m_fillDateTime,
+                        _satelliteController,
+                        m_fillDefaults,
+                        _modeController,
+                        _txBandController,
+                        _txFreqController,
+                        _rxBandController,
+                        _rxFreqController,
+                        m_add,
+                        m_viewList,
+                        m_clear};
+    for (size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
     return m_formPanel;
 }
 

@@ -128,6 +128,7 @@ private slots:
     void autocompleteOffersContainingNamesInCatalogueOrder();
     void utcButtonFillsDateAndTime();
     void rebuildKeepsTypedTextAndRecolours();
+    void tabRunsAlongTheRows();
     void editPageUpdatesAndClosesItself();
     void editRefusesWhenTheRecordIsNoLongerThere_data();
     void editRefusesWhenTheRecordIsNoLongerThere();
@@ -371,6 +372,33 @@ void tst_NewQsoPage::rebuildKeepsTypedTextAndRecolours() {
     QCOMPARE(before->text(), QString("AB1CD"));
     QVERIFY(page.statisticsCard()->titleLabel()->palette().color(QPalette::WindowText) !=
             lightText);
+}
+
+void tst_NewQsoPage::tabRunsAlongTheRows() {
+    Env env;
+    HomePage2& page = env.open();
+    const QList<QWidget*> expected = {page.field(HomePage2::Callsign),
+                                      page.field(HomePage2::Grid),
+                                      page.clearCallsignAndGridButton(),
+                                      page.field(HomePage2::Date),
+                                      page.field(HomePage2::Time),
+                                      page.fillDateTimeButton(),
+                                      page.field(HomePage2::Satellite),
+                                      page.fillDefaultsButton(),
+                                      page.field(HomePage2::Mode),
+                                      page.field(HomePage2::TxBand),
+                                      page.field(HomePage2::TxFreq),
+                                      page.field(HomePage2::RxBand),
+                                      page.field(HomePage2::RxFreq),
+                                      page.viewListButton(),
+                                      page.clearButton()};
+    // "Add QSO" is disabled on an empty form, so Tab passes over it.
+    page.field(HomePage2::Callsign)->setFocus();
+    QTRY_VERIFY(page.field(HomePage2::Callsign)->hasFocus());
+    for (int i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), expected[i]);
+    }
 }
 
 void tst_NewQsoPage::editPageUpdatesAndClosesItself() {
