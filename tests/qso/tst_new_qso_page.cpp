@@ -69,11 +69,12 @@ struct Env {
     QStackedWidget host;
     HomePage2* tab = nullptr;
     std::unique_ptr<Navigator> nav;
-    int hookRuns = 0;
+    // Shared with the hook: it runs on a later turn, which may come after this fixture is gone.
+    std::shared_ptr<int> hookRuns = std::make_shared<int>(0);
 
     Env() {
         QsoStorageManager::setInstance(&storage);
-        storage.onQsoSaved = [this](const QsoRecord&) { ++hookRuns; };
+        storage.onQsoSaved = [runs = hookRuns](const QsoRecord&) { ++*runs; };
         store.prefs()->setString(PrefKeys::defaultCallsign, "  qx9abc ");
         store.prefs()->setString(PrefKeys::defaultGridLocation, "jn45ab");
     }
@@ -206,7 +207,7 @@ void tst_NewQsoPage::addSavesOnceAndKeepsTheButtonDisabledUntilAClear() {
     QCOMPARE(log.first().myCallsign(), QString("  QX9ABC "));
     QCOMPARE(log.first().myGrid(), QString("JN45AB"));
     QCOMPARE(log.first().timestamp(), fixedNow());
-    QTRY_COMPARE(env.hookRuns, 1);
+    QTRY_COMPARE(*env.hookRuns, 1);
     // The texts stay; the statistics follow the new contact.
     QCOMPARE(page.field(HomePage2::Callsign)->text(), QString("QX7ZRV"));
     QTRY_VERIFY(page.statisticsCard()->isVisible());
@@ -231,6 +232,7 @@ void tst_NewQsoPage::addSavesOnceAndKeepsTheButtonDisabledUntilAClear() {
         QVERIFY(page.field(i)->text().isEmpty());
     QVERIFY(!page.addButton()->isEnabled());
     QCOMPARE(env.storage.loadQsos().size(), 1);
+    QCOMPARE(*env.hookRuns, 1);
 }
 
 void tst_NewQsoPage::requiredUnderEmptyFieldsAndNothingSaved() {
@@ -271,7 +273,7 @@ void tst_NewQsoPage::failingWriteKeepsTheForm() {
     QVERIFY(page.addButton()->isEnabled());
     QVERIFY(!QFile::exists(env.logPath()));
     QTest::qWait(0);
-    QCOMPARE(env.hookRuns, 0);
+    QCOMPARE(*env.hookRuns, 0);
 }
 
 void tst_NewQsoPage::presetButton_data() {
