@@ -4,6 +4,8 @@
 #include "app/help/about_page.h"
 #include "app/settings/settings_page.h"
 #include "app/shell/placeholder_page.h"
+#include "passes/many_sats_page.h"
+#include "passes/one_sat_page.h"
 #include "app/shell/tab_glyphs.h"
 #include "app/theme/background.h"
 #include "app/theme/font_constants.h"
@@ -211,7 +213,7 @@ QWidget* MasterPage::_buildPage(int index) {
     case Map:
         return new GridLocatorPage(_currentIndex == Map);
     case ManySats:
-        return new PlaceholderPage("PrepareFieldTripPage", "Many Sats");
+        return new PrepareFieldTripPage;
     case NewQso:
         return new HomePage2;
     case MySettings:
@@ -220,7 +222,7 @@ QWidget* MasterPage::_buildPage(int index) {
         return new AboutPage;
     case OneSat:
     default:
-        return new PlaceholderPage("HomePage", "One Sat");
+        return new HomePage;
     }
 }
 
