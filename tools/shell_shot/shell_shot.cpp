@@ -1,8 +1,7 @@
-// usage: shell_shot out.png [--arabic] [--dark] [--tab N] [--page support|manual] [--wait MS]
+// usage: shell_shot out.png [--arabic] [--dark] [--tab N] [--page support|manual|edit] [--wait MS]
 //                         [--clock ISO-UTC] [--size WxH] [--map] [--pin LAT,LON] [--track]
 //                         [--ground-track] [--select NAME] [--search] [--details N] [--menu]
-//                         [--qso-log FILE] [--qso-form] [--qso-suggest TEXT]
-//                         [--qso-image OUT.png]
+//                         [--qso-log FILE] [--qso-form] [--qso-suggest TEXT] [--qso-image OUT.png]
 // Starts the window as the application does, applies the choices as a user would (the flag
 // button, the tab), waits, and saves what the window shows, dialogs included.
 //
@@ -10,16 +9,16 @@
 // a local N2YO server whose satellites move, the dev keys and a home locator in the
 // preferences, a key in a memory credential store, and the replayed NMEA file as the device.
 // --track and --ground-track switch those on through the page's operations.
+// --qso-log puts FILE in place of the QSO log first; --page edit opens its first contact on the
+// edit page; --qso-form fills the New-QSO form, --qso-suggest types TEXT into its satellite
+// field (the suggestions open); --qso-image exports the statistics image into OUT.png (the share
+// answers "unavailable", so the file stays to be copied).
 //
 // The pass pages (run it through tools/n2yo_devserver/run-with-devserver.sh for their data):
 // --select NAME chooses NAME in the One-Sat menu; --search presses the shown tab's search button
 // and waits for the results or a message (the shot follows --wait ms later; with --wait 0 it is
 // taken while the search still runs); --details N opens card N's details dialog; --menu leaves
 // the One-Sat selector menu open. Open popups are drawn as dialogs are.
-// --qso-log puts FILE in place of the QSO log first; --page edit opens its first contact on the
-// edit page; --qso-form fills the New-QSO form, --qso-suggest types TEXT into its satellite
-// field (the suggestions open); --qso-image exports the statistics image into OUT.png (the share
-// answers "unavailable", so the file stays to be copied).
 #include "app/catalogue/satellite_defaults.h"
 #include "app/help/support_page.h"
 #include "app/help/user_manual_page.h"
@@ -54,11 +53,11 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QMenu>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
