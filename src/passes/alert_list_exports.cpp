@@ -200,9 +200,9 @@ ExportRunner::File jsonFile(const AlertListExports::Alerts& alerts) {
 ExportRunner::Parameters AlertListExports::csvParameters(const Alerts& alerts,
                                                          const QDateTime& now) {
     const int n = int(alerts.size());
-    ExportRunner::Parameters p =
-        textExport(alerts, shareText(n, now), csvSubject(n),
-                   QStringLiteral("CSV shared successfully"), QStringLiteral("Failed to share CSV: "));
+    ExportRunner::Parameters p = textExport(alerts, shareText(n, now), csvSubject(n),
+                                            QStringLiteral("CSV shared successfully"),
+                                            QStringLiteral("Failed to share CSV: "));
     p.files << csvFile(alerts);
     return p;
 }

@@ -140,13 +140,12 @@ QString AlertListRules::activeCountText(int count) {
 }
 
 QString AlertListRules::titleText(int count) {
-    return QStringLiteral("Scheduled Notifications (") + QString::number(count) +
-           QLatin1Char(')');
+    return QStringLiteral("Scheduled Notifications (") + QString::number(count) + QLatin1Char(')');
 }
 
 QString AlertListRules::confirmMessage(const QString& satelliteName) {
-    return QStringLiteral("Are you sure you want to cancel the notification for ") +
-           satelliteName + QLatin1Char('?');
+    return QStringLiteral("Are you sure you want to cancel the notification for ") + satelliteName +
+           QLatin1Char('?');
 }
 
 QString AlertListRules::cancelledMessage(const QString& satelliteName) {

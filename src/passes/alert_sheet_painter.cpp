@@ -80,8 +80,8 @@ AlertSheetPainter::AlertSheetPainter(QList<ScheduledNotification> alerts, const 
 
     const qreal inner = kWidth - 2 * kMargin;
     qreal y = kMargin;
-    const qreal header = kHeaderPad + std::max(kIcon, kTitleRow + kCountRow) + 12 + 1 + 8 +
-                         kDateRow + kHeaderPad;
+    const qreal header =
+        kHeaderPad + std::max(kIcon, kTitleRow + kCountRow) + 12 + 1 + 8 + kDateRow + kHeaderPad;
     m_header = QRectF(kMargin, y, inner, header);
     y += header + 16;
 
@@ -96,8 +96,8 @@ AlertSheetPainter::AlertSheetPainter(QList<ScheduledNotification> alerts, const 
                        << QStringLiteral("Max: ") + AlertListRules::degrees(alert.maxElevation)
                        << card.quality;
         const QDateTime aosUtc = AlertListRules::utc(alert.aosTime);
-        const QDateTime losUtc = AlertListRules::utc(
-            AlertListRules::_calculateLosTime(alert.aosTime, alert.duration));
+        const QDateTime losUtc =
+            AlertListRules::utc(AlertListRules::_calculateLosTime(alert.aosTime, alert.duration));
         card.rightChips << AlertListRules::_formatDate(aosUtc)
                         << AlertListRules::_getTimeUntilPass(alert.aosTime, now)
                         << QStringLiteral("UTC Time");
@@ -118,11 +118,11 @@ AlertSheetPainter::AlertSheetPainter(QList<ScheduledNotification> alerts, const 
             card.durationLines << QStringLiteral("Mode: ") + preset->mode
                                << QStringLiteral("Tone: ") + preset->tone;
         }
-        const qsizetype lines = std::max({card.aosLines.size(), card.losLines.size(),
-                                          card.durationLines.size()});
-        const qreal details =
-            kDetailsPad + kLabelRow +
-            std::max<qreal>(lines * kLine, kCompassSize + 2 * kCompassMargin) + kDetailsPad;
+        const qsizetype lines =
+            std::max({card.aosLines.size(), card.losLines.size(), card.durationLines.size()});
+        const qreal details = kDetailsPad + kLabelRow +
+                              std::max<qreal>(lines * kLine, kCompassSize + 2 * kCompassMargin) +
+                              kDetailsPad;
         const qreal chips = card.twoChipRows ? 2 * kChipRow + kChipGap : kChipRow;
         const qreal height = kCardPad + chips + 10 + details + kCardPad;
         m_cardRects << QRectF(kMargin, y, inner, height);
@@ -150,14 +150,17 @@ void AlertSheetPainter::paint(QPainter& p, const QRectF& band) const {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     paintBackground(p, band);
-    if (m_header.intersects(band))
+    // A box's border is drawn across its edge and reaches a pixel beyond it: a box that ends
+    // just above the band (or starts just below) still paints a little into it.
+    const QRectF reach = band.adjusted(0, -2, 0, 2);
+    if (m_header.intersects(reach))
         paintHeader(p);
     // Cards are in order: start at the first that reaches into the band.
-    auto first = std::lower_bound(m_cardRects.cbegin(), m_cardRects.cend(), band.top(),
+    auto first = std::lower_bound(m_cardRects.cbegin(), m_cardRects.cend(), reach.top(),
                                   [](const QRectF& r, qreal top) { return r.bottom() < top; });
-    for (auto it = first; it != m_cardRects.cend() && it->top() < band.bottom(); ++it)
+    for (auto it = first; it != m_cardRects.cend() && it->top() < reach.bottom(); ++it)
         paintCard(p, *it, m_cards.at(it - m_cardRects.cbegin()));
-    if (m_footer.intersects(band))
+    if (m_footer.intersects(reach))
         paintFooter(p);
     p.restore();
 }
@@ -345,8 +348,7 @@ void AlertSheetPainter::paintCard(QPainter& p, const QRectF& box, const Card& ca
                QStringLiteral("Path"));
     p.save();
     p.translate(dx + (pathColumn - kCompassSize) / 2, columnsTop + kLabelRow + kCompassMargin);
-    CompassPainter(card.aosAzimuth, card.losAzimuth)
-        .paint(&p, QSizeF(kCompassSize, kCompassSize));
+    CompassPainter(card.aosAzimuth, card.losAzimuth).paint(&p, QSizeF(kCompassSize, kCompassSize));
     p.restore();
 
     const QList<std::pair<QString, const QStringList*>> columns{

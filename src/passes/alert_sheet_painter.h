@@ -29,8 +29,8 @@ public:
 
     // What one card says, worked out when the sheet is laid out.
     struct Card {
-        QString level;          // the conflict level with the entry before it
-        QStringList leftChips;  // "#n", the name, "Max: …°", the quality
+        QString level;         // the conflict level with the entry before it
+        QStringList leftChips; // "#n", the name, "Max: …°", the quality
         QString quality;
         QStringList rightChips; // the UTC date, the countdown, "UTC Time"
         bool twoChipRows = false;

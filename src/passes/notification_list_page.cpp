@@ -30,8 +30,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -265,8 +265,7 @@ public:
 
 NotificationCard::NotificationCard(const ScheduledNotification& alert,
                                    const ScheduledNotification* previous, QWidget* parent)
-    : QWidget(parent), m_alert(alert),
-      m_level(AlertListRules::_detectConflict(previous, alert)) {
+    : QWidget(parent), m_alert(alert), m_level(AlertListRules::_detectConflict(previous, alert)) {
     setObjectName("NotificationCard");
     setAccessibleName(alert.satelliteName);
     auto* column = new QVBoxLayout(this);
@@ -416,8 +415,7 @@ void NotificationCard::paintEvent(QPaintEvent*) {
 // ----- NotificationListPage -----
 
 NotificationListPage::NotificationListPage(NotificationService* service, QWidget* parent)
-    : QWidget(parent),
-      _notificationService(service ? service : &NotificationService::_instance()) {
+    : QWidget(parent), _notificationService(service ? service : &NotificationService::_instance()) {
     setObjectName("NotificationListPageRoute");
     // The usage bar goes in its own 60 px slot, the export menu beside it.
     m_frame = SecondaryPageFrame::build(this, {0});

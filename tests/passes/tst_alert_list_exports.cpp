@@ -158,7 +158,8 @@ void tst_AlertListExports::parametersOfTheFourExports() {
     QVERIFY(image.files.first().writer);
     QCOMPARE(image.dismissedMessage, "Export cancelled");
     QCOMPARE(image.successMessage, "Notifications exported and shared successfully");
-    QCOMPARE(image.unavailableMessage("/tmp/x.png"), "Sharing unavailable. Image saved to: /tmp/x.png");
+    QCOMPARE(image.unavailableMessage("/tmp/x.png"),
+             "Sharing unavailable. Image saved to: /tmp/x.png");
 
     QVERIFY(AlertListExports::csvParameters({}, now).empty);
     QVERIFY(AlertListExports::imageParameters({}, now, &page, {}).empty);
@@ -167,19 +168,23 @@ void tst_AlertListExports::parametersOfTheFourExports() {
 void tst_AlertListExports::imageFailureMessagesInOrder_data() {
     QTest::addColumn<QString>("error");
     QTest::addColumn<QString>("message");
-    QTest::newRow("render") << "render_context" << "Unable to generate image. Please try again";
+    QTest::newRow("render") << "render_context"
+                            << "Unable to generate image. Please try again";
     QTest::newRow("conversion") << "image_conversion; no space"
                                 << "Failed to create image. Please try again";
     QTest::newRow("file") << "file_creation (permission denied)"
                           << "Unable to save image file. Please check storage permissions";
     QTest::newRow("permission")
-        << "permission denied" << "Storage permission denied. Please enable storage access in Settings";
+        << "permission denied"
+        << "Storage permission denied. Please enable storage access in Settings";
     QTest::newRow("space") << "no space left on the storage"
                            << "Not enough storage space. Please free up some space and try again";
     QTest::newRow("storage") << "storage full"
                              << "Not enough storage space. Please free up some space and try again";
-    QTest::newRow("case counts") << "Permission" << "Export failed. Please try again later";
-    QTest::newRow("other") << "boom" << "Export failed. Please try again later";
+    QTest::newRow("case counts") << "Permission"
+                                 << "Export failed. Please try again later";
+    QTest::newRow("other") << "boom"
+                           << "Export failed. Please try again later";
 }
 
 void tst_AlertListExports::imageFailureMessagesInOrder() {
@@ -194,8 +199,10 @@ void tst_AlertListExports::sweepTakesOldCsvAndPngButNeverTheJson() {
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime old = now.addSecs(-3600);
     const QStringList names{"notifications_20250101_000000.csv",
-                            "Scheduled_Notifications_20250101_000000.png", "notifications.json",
-                            "notifications_20250101_000000.png.txt", "other_20250101.csv",
+                            "Scheduled_Notifications_20250101_000000.png",
+                            "notifications.json",
+                            "notifications_20250101_000000.png.txt",
+                            "other_20250101.csv",
                             "notifications_fresh.csv"};
     for (const QString& name : names) {
         QFile file(folder + "/" + name);

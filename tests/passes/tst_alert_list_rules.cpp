@@ -71,10 +71,10 @@ void tst_AlertListRules::conflictWithThePassBefore_data() {
     QTest::addColumn<QTime>("aos");
     QTest::addColumn<int>("minutesBefore");
     QTest::addColumn<QString>("level");
-    QTest::newRow("inside the previous pass") << QTime(10, 0) << "10m 0s" << QTime(10, 5) << 0
-                                              << "red";
-    QTest::newRow("alert fires during it") << QTime(10, 0) << "10m 0s" << QTime(10, 12) << 5
-                                           << "yellow";
+    QTest::newRow("inside the previous pass")
+        << QTime(10, 0) << "10m 0s" << QTime(10, 5) << 0 << "red";
+    QTest::newRow("alert fires during it")
+        << QTime(10, 0) << "10m 0s" << QTime(10, 12) << 5 << "yellow";
     QTest::newRow("clear of it") << QTime(10, 0) << "10m 0s" << QTime(10, 16) << 5 << "green";
     QTest::newRow("same AOS") << QTime(10, 0) << "10m 0s" << QTime(10, 0) << 0 << "yellow";
     QTest::newRow("same AOS, zero length, a lead")
