@@ -527,6 +527,9 @@ QWidget* NotificationListPage::buildListView() {
     m_cardLayout->setSpacing(12);
     m_cardLayout->addStretch(1);
     m_scroll->setWidget(m_cardBox);
+    // The page's gradient shows through; the scroll area fills its content by default.
+    m_cardBox->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
     layout->addWidget(m_scroll, 1);
     return view;
 }

@@ -3,6 +3,7 @@
 #include "app/alerts/notification_model.h"
 #include "app/shell/secondary_page_frame.h"
 
+#include <QDialog>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -15,7 +16,7 @@ class ApiHitCounterBar;
 class AzimuthCompass;
 class NotificationService;
 class QAbstractButton;
-class QDialog;
+
 class QLabel;
 class QMenu;
 class QPushButton;
