@@ -244,6 +244,7 @@ ExportRunner::Parameters AlertListExports::imageParameters(const Alerts& alerts,
             sheet->size(), AlertSheetPainter::kPixelRatio,
             [sheet](QPainter& painter, const QRectF& band) { sheet->paint(painter, band); }, false,
             run);
+        capture->setBandBytes(AlertSheetPainter::kBandBytes);
         QObject::connect(capture, &BandedPngCapture::finished, run,
                          [capture, done, guard, written](const QString& error) {
                              capture->deleteLater();

@@ -26,6 +26,10 @@ public:
     static constexpr int kCardGap = 12;
     static constexpr int kCompassSize = 30;
     static constexpr qreal kPixelRatio = 3.0;
+    // Pixels painted and encoded per turn of the event loop. The cards' gradients compress
+    // slowly, so a band of the capture's default size held the window for over 100 ms on a busy
+    // machine; half of it keeps each turn near the pass sheet's.
+    static constexpr qint64 kBandBytes = 1024 * 1024;
 
     // What one card says, worked out when the sheet is laid out.
     struct Card {
