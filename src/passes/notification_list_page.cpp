@@ -12,6 +12,7 @@
 #include "passes/alert_list_exports.h"
 #include "passes/alert_list_rules.h"
 #include "passes/azimuth_compass.h"
+#include "passes/compass_dialog.h"
 #include "passes/passes_logging.h"
 #include "platform/busy_indicator.h"
 #include "platform/clock.h"
@@ -599,6 +600,8 @@ void NotificationListPage::rebuildCards() {
         const ScheduledNotification alert = _notifications.at(i);
         connect(card, &NotificationCard::deleteRequested, this,
                 [this, alert] { _deleteNotification(alert); });
+        connect(card, &NotificationCard::compassRequested, this,
+                [this, alert] { _showCompassDialog(alert); });
         m_cardLayout->insertWidget(int(i), card);
         m_cards << card;
     }
@@ -704,6 +707,12 @@ void NotificationListPage::_showConfirmDialog(const QString& message,
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();
     }
+}
+
+void NotificationListPage::_showCompassDialog(const ScheduledNotification& alert) {
+    // No samples; the location is the stored default grid, read now (empty when it is absent or
+    // the store cannot be read).
+    CompassDialog::showFor(this, CompassDialog::fromAlert(alert));
 }
 
 void NotificationListPage::_showSnackBar(const QString& text) {

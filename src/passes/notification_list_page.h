@@ -109,6 +109,9 @@ public:
     void _showConfirmDialog(const QString& message,
                             std::function<void(std::optional<bool>)> answer);
     void _showSnackBar(const QString& text);
+    // Opens the sky plot of the alert's pass, located at the stored default grid (empty when it
+    // is absent or cannot be read).
+    void _showCompassDialog(const ScheduledNotification& alert);
 
     void _exportNotificationsAsImage();
     void _shareAsCsv();

@@ -6,6 +6,7 @@
 #include "app/widgets/api_hit_counter_bar.h"
 #include "passes/alert_list_exports.h"
 #include "passes/azimuth_compass.h"
+#include "passes/compass_dialog.h"
 #include "platform/app_paths.h"
 #include "platform/clock.h"
 #include "platform/navigator.h"
@@ -158,6 +159,8 @@ private slots:
     void pageGoneDuringEmailShareIsSilent();
     void imageExportShowsTheScrimUntilWritten();
     void emptyExportsSayNothingToExport();
+    void compassOpensTheSkyPlotAtTheDefaultGrid_data();
+    void compassOpensTheSkyPlotAtTheDefaultGrid();
 
 private:
     std::unique_ptr<LocalZone> m_zone;
@@ -496,6 +499,42 @@ void tst_NotificationListPage::emptyExportsSayNothingToExport() {
     QVERIFY(!page->isExporting());
     QVERIFY(env.share.calls.isEmpty());
     QVERIFY(QDir(AppPaths::tempFolder()).entryList(QDir::Files).isEmpty());
+}
+
+void tst_NotificationListPage::compassOpensTheSkyPlotAtTheDefaultGrid_data() {
+    QTest::addColumn<QString>("stored"); // "absent", "text" or "wrong type"
+    QTest::addColumn<QString>("location");
+    QTest::newRow("stored") << "text"
+                            << "JO62QM";
+    QTest::newRow("absent") << "absent"
+                            << "";
+    QTest::newRow("unreadable") << "wrong type"
+                                << "";
+}
+
+void tst_NotificationListPage::compassOpensTheSkyPlotAtTheDefaultGrid() {
+    QFETCH(QString, stored);
+    QFETCH(QString, location);
+    Env env;
+    env.storeAlerts({alert("1", QTime(10, 0), "9m 5s", 5)});
+    if (stored == "text")
+        env.store.prefs()->setString(PrefKeys::defaultGridLocation, "JO62QM");
+    else if (stored == "wrong type")
+        env.store.prefs()->setInt(PrefKeys::defaultGridLocation, 7);
+    NotificationListPage* page = env.open();
+    QVERIFY(page);
+    QTest::mouseClick(page->cards().first()->compassButton(), Qt::LeftButton);
+    auto* dialog = qobject_cast<CompassDialog*>(env.nav.currentRoute());
+    QVERIFY(dialog);
+    const CompassDialog::Values& v = dialog->values();
+    QCOMPARE(v.location, location);
+    QCOMPARE(v.satelliteName, "ISS");
+    QCOMPARE(v.aosAzimuth, std::optional<double>(120));
+    QCOMPARE(v.losAzimuth, std::optional<double>(240));
+    QCOMPARE(v.maxElevation, std::optional<double>(49.96));
+    QCOMPARE(v.aosTime, std::optional<QDateTime>(page->notifications().first().aosTime));
+    QVERIFY(!v.azElTime);
+    dialog->reject();
 }
 
 SKELVOR_TEST_MAIN(tst_NotificationListPage)
