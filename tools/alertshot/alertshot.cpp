@@ -16,11 +16,14 @@
 #include "platform/rebuild_notifier.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -97,6 +100,16 @@ int main(int argc, char** argv) {
         auto* page = new NotificationListPage(&service);
         nav.push(page);
         shot("alerts_list");
+        // The confirmation is a window of its own: the screen is taken with it.
+        page->cards().first()->deleteButton()->click();
+        wait(400);
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0)
+            .copy(QRect(QPoint(0, 0), host.size()))
+            .save(folder + "/alerts_confirm" + (dark ? "_dark.png" : "_light.png"));
+        if (QDialog* dialog = page->confirmDialog())
+            dialog->reject();
+        wait(100);
         page->onExportSelected("image");
         shot("alerts_exporting");
         nav.pop();
