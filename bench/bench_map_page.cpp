@@ -9,6 +9,7 @@
 #include "grid_locator/controllers/services/satellite_position_fetcher.h"
 #include "grid_locator/grid_locator_page.h"
 #include "platform/clock.h"
+#include "platform/map/map_view.h"
 #include "platform/map/tile_loader.h"
 
 #include "support/fake_location_provider.h"
@@ -20,6 +21,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QStandardPaths>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -39,6 +41,26 @@ bool waitFor(const std::function<bool()>& done, int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return done();
 }
+
+// Holds back the window's own repaints, so that each update is painted once, by the render the
+// cycle measures, and not again (or a cycle later) by the window.
+class HoldRepaints : public QObject {
+public:
+    explicit HoldRepaints(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~HoldRepaints() override { qApp->removeEventFilter(this); }
+    int paints = 0; // of the map view
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && qobject_cast<MapView*>(watched))
+            ++paints;
+        return event->type() == QEvent::UpdateRequest &&
+               (watched == m_window || watched == static_cast<QObject*>(m_window->windowHandle()));
+    }
+
+private:
+    QWidget* m_window;
+};
 
 struct Scene {
     TempStore store;
@@ -123,6 +145,7 @@ void BM_UpdateCycle(benchmark::State& state) {
     s.page->refresh();
     QPainter painter(&s.frame);
     s.page->render(&painter);
+    HoldRepaints hold(s.page.get());
     if (s.page->satellitePositions().size() != satellites || s.page->groundTrackLines().isEmpty() ||
         s.page->directionArrow().isEmpty()) {
         state.SkipWithError("the scene is not complete");
@@ -151,6 +174,7 @@ void BM_UpdateCycle(benchmark::State& state) {
     }
     state.counters["moved_ms"] = movedCount ? moved / movedCount : 0;
     state.counters["unchanged_ms"] = keptCount ? kept / keptCount : 0;
+    state.counters["map_paints"] = hold.paints; // one per update
 }
 
 BENCHMARK(BM_UpdateCycle)
