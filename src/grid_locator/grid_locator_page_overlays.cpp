@@ -363,6 +363,7 @@ void GridLocatorPage::placeOverlays() {
                                 ? m_detailsPanel->heightForWidth(panelWidth)
                                 : m_detailsPanel->sizeHint().height();
     m_detailsPanel->setGeometry(5, 5, panelWidth, panelHeight);
+    m_controlButtons->setMaximumColumnHeight(h - 28 - (5 + panelHeight + 8));
     const QSize buttons = m_controlButtons->sizeHint();
     // Above the credit line at the foot of the map.
     m_controlButtons->setGeometry(w - buttons.width() - 12, h - buttons.height() - 28,

@@ -9,7 +9,6 @@
 #include <QPainterPath>
 #include <QSignalBlocker>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -225,9 +224,6 @@ const QStringList& MapControlButtons::identifiers() {
 
 MapControlButtons::MapControlButtons(QWidget* parent) : QWidget(parent) {
     setObjectName("map_control_buttons");
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kSpacing);
     for (const Spec& spec : kSpecs) {
         auto* b = new QToolButton(this);
         const QString id = QString::fromLatin1(spec.identifier);
@@ -244,7 +240,6 @@ MapControlButtons::MapControlButtons(QWidget* parent) : QWidget(parent) {
             connect(b, &QToolButton::toggled, this, [this, id] { emit actionRequested(id); });
         else
             connect(b, &QToolButton::clicked, this, [this, id] { emit actionRequested(id); });
-        column->addWidget(b, 0, Qt::AlignRight);
         m_buttons.insert(id, b);
     }
     // The progress ring in the tracking button's upper right corner.
@@ -340,5 +335,43 @@ void MapControlButtons::apply(bool force) {
     setLook(centre, s.previousView ? Undo : Close, kOrange, 0.5);
     setLook(set("go_to_qth", s.home, false), Home, kGreen, 0.5);
     setLook(set("go_to_current", s.device, false), MyLocation, kLightBlue, 0.5);
-    adjustSize();
+    placeButtons();
+}
+
+void MapControlButtons::setMaximumColumnHeight(int height) {
+    height = std::max(kButtonSize, height);
+    if (height == m_maxHeight)
+        return;
+    m_maxHeight = height;
+    placeButtons();
+}
+
+int MapControlButtons::rowsPerColumn() const {
+    return std::max(1, (m_maxHeight + kSpacing) / (kButtonSize + kSpacing));
+}
+
+QSize MapControlButtons::sizeHint() const {
+    const int shown = int(shownIdentifiers().size());
+    const int rows = std::min(shown, rowsPerColumn());
+    const int columns = rows ? (shown + rows - 1) / rows : 0;
+    auto extent = [](int n) { return n ? n * kButtonSize + (n - 1) * kSpacing : 0; };
+    return {extent(columns), extent(rows)};
+}
+
+void MapControlButtons::placeButtons() {
+    // Top to bottom in the first (right-hand) column, then on in the next to its left; each
+    // column stands on the foot of the area.
+    const QStringList shown = shownIdentifiers();
+    const QSize size = sizeHint();
+    const int rows = std::max(1, std::min(int(shown.size()), rowsPerColumn()));
+    const int step = kButtonSize + kSpacing;
+    for (int i = 0; i < shown.size(); ++i) {
+        const int column = i / rows;
+        const int inColumn = std::min(rows, int(shown.size()) - column * rows);
+        const int row = i % rows;
+        m_buttons.value(shown[i])->move(size.width() - kButtonSize - column * step,
+                                        size.height() - (inColumn - row) * step + kSpacing);
+    }
+    resize(size);
+    updateGeometry();
 }

@@ -39,6 +39,11 @@ public:
     // The identifiers of the buttons shown, top to bottom.
     QStringList shownIdentifiers() const;
 
+    // The column's height at most; buttons that do not fit flow into a further column to the
+    // left, so that a short window keeps every button clear of the panel above.
+    void setMaximumColumnHeight(int height);
+    QSize sizeHint() const override;
+
     static constexpr int kButtonSize = 36;
     static constexpr int kSpacing = 6;
     static constexpr int kIconSize = 20;
@@ -51,6 +56,8 @@ protected:
 
 private:
     void apply(bool force);
+    void placeButtons();
+    int rowsPerColumn() const;
     void setLook(QToolButton* button, int glyph, QRgb colour, double opacity);
 
     State m_state;
@@ -58,4 +65,5 @@ private:
     QHash<QString, QToolButton*> m_buttons;
     QHash<QToolButton*, QString> m_looks; // the glyph and colour each button last took
     BusyIndicator* m_progress = nullptr;
+    int m_maxHeight = 1 << 20;
 };
