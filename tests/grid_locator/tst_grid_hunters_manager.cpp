@@ -79,6 +79,13 @@ void tst_GridHuntersManager::workedSquaresFromTheLog_data() {
     // Reading stops at an element that is no record; what came before stays.
     QTest::newRow("non-object element")
         << QByteArray(R"([{"grid":"JN58"},"FN31",{"grid":"FN42"}])") << QStringList{"JN58"};
+    QTest::newRow("non-object element, then no JSON")
+        << QByteArray(R"([{"grid":"JN58"},"FN31",{"grid":)") << QStringList{};
+    QTest::newRow("escapes, nesting and spaces")
+        << QByteArray("[ {\"a\": [1, {\"b\": []}, -2.5e3, true, null], \"gr\\u0069d\": "
+                      "\"k\\u0070\\\"0\"} ,\n {\"grid\": \"io91\", \"grid\": \"fn31\"} ]")
+        << QStringList{"FN31", "KP\"0"};
+    QTest::newRow("not a log") << QByteArray("42") << QStringList{};
     QTest::newRow("number as text") << QByteArray(R"([{"grid":123456}])") << QStringList{"1234"};
     QTest::newRow("letters beyond ASCII") << QByteArray("[{\"grid\":\"jn\xc3\xa9"
                                                         "58\"}]")
