@@ -86,6 +86,11 @@ DetailsPanel::DetailsPanel(QWidget* parent) : QFrame(parent) {
     m_banner->setGraphicsEffect(m_bannerEffect);
     m_bannerFade = new QPropertyAnimation(m_bannerEffect, "opacity", this);
     m_bannerFade->setDuration(kBannerFadeMs);
+    // At full opacity the banner is drawn as it is: an effect at 1.0 is only drawn through its
+    // source, which a render into an image (a screenshot, a saved picture) misplaces.
+    connect(m_bannerFade, &QPropertyAnimation::valueChanged, this,
+            [this](const QVariant& value) { m_bannerEffect->setEnabled(value.toDouble() < 1.0); });
+    m_bannerEffect->setEnabled(false);
     column->addSpacing(2);
     column->addWidget(m_banner);
 
@@ -178,6 +183,7 @@ void DetailsPanel::setState(const State& s) {
             m_bannerFade->start();
         } else {
             m_bannerEffect->setOpacity(target);
+            m_bannerEffect->setEnabled(target < 1.0);
         }
     }
 
