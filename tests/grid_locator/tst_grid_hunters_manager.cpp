@@ -86,6 +86,8 @@ void tst_GridHuntersManager::workedSquaresFromTheLog_data() {
                       "\"k\\u0070\\\"0\"} ,\n {\"grid\": \"io91\", \"grid\": \"fn31\"} ]")
         << QStringList{"FN31", "KP\"0"};
     QTest::newRow("not a log") << QByteArray("42") << QStringList{};
+    QTest::newRow("not UTF-8") << QByteArray("[{\"grid\":\"JN58\"},{\"grid\":\"\xff\"}]")
+                               << QStringList{};
     QTest::newRow("number as text") << QByteArray(R"([{"grid":123456}])") << QStringList{"1234"};
     QTest::newRow("letters beyond ASCII") << QByteArray("[{\"grid\":\"jn\xc3\xa9"
                                                         "58\"}]")

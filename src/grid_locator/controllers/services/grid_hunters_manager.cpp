@@ -3,6 +3,7 @@
 #include "app/settings/preference_keys.h"
 #include "grid_locator/controllers/utils/coordinate_utils.h"
 #include "grid_locator/grid_locator_logging.h"
+#include "qso/qso_log_codec.h"
 #include "qso/qso_record.h"
 #include "qso/qso_storage_manager.h"
 
@@ -435,7 +436,10 @@ void GridHuntersManager::loadWorkedGrids() {
     }
     const QByteArray bytes = file.readAll();
     GridScanner scanner(bytes);
-    switch (scanner.scan(grids)) {
+    // A decoder refuses bytes that are not UTF-8; so does this reading.
+    const GridScanner::Outcome outcome =
+        QsoLogCodec::isValidUtf8(bytes) ? scanner.scan(grids) : GridScanner::Outcome::NotJson;
+    switch (outcome) {
     case GridScanner::Outcome::Read:
         break;
     case GridScanner::Outcome::NotJson:
