@@ -13,6 +13,7 @@
 #include "app/theme/theme_notifier.h"
 #include "app/widgets/api_hit_counter_bar.h"
 #include "grid_locator/grid_locator_page.h"
+#include "qso/new_qso_page.h"
 
 #include "platform/rebuild_notifier.h"
 #include "platform/snack_bar.h"
@@ -214,7 +215,7 @@ QWidget* MasterPage::_buildPage(int index) {
     case ManySats:
         return new PrepareFieldTripPage;
     case NewQso:
-        return new PlaceholderPage("HomePage2", "New QSO");
+        return new HomePage2;
     case MySettings:
         return new SettingsPage;
     case About:
