@@ -357,6 +357,7 @@ int main(int argc, char** argv) {
                     if (a->text() == select && a->isEnabled()) {
                         a->trigger();
                         chosen = true;
+                        break;
                     }
                 if (!chosen)
                     return;
