@@ -22,6 +22,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QPaintEvent>
 
 #include "platform/busy_indicator.h"
 
@@ -40,12 +41,24 @@ const QDateTime kStart(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC);
 // was taught (0, 0 by default), moving east by a small step each second.
 // Counts the paint events a widget receives.
 struct PaintCounter : QObject {
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    explicit PaintCounter(QWidget* widget) : widget(widget) { widget->installEventFilter(this); }
     bool eventFilter(QObject*, QEvent* event) override {
-        count += event->type() == QEvent::Paint;
+        if (event->type() == QEvent::Paint) {
+            ++count;
+            const QRegion region = static_cast<QPaintEvent*>(event)->region();
+            // The buttons and the panel are children over the map: their own repaints (the
+            // tracking button shows each update's progress) reach the map only beneath them.
+            QRegion overlays;
+            for (QWidget* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (child->isVisible())
+                    overlays += child->geometry();
+            mapPainted += !region.subtracted(overlays).isEmpty();
+        }
         return false;
     }
+    QWidget* widget;
     int count = 0;
+    int mapPainted = 0; // paints reaching beyond the overlays
 };
 
 struct Fixture {
@@ -681,14 +694,14 @@ void tst_GridLocatorPage::unchangedPollKeepsTheDrawnLayers() {
     f.page->mapView()->grab();
     const int built = f.page->mapView()->layerRebuildCount();
     // The fixed clock: the buffer hands over the same positions, and nothing is drawn anew. Once
-    // the tiles are in and have faded in, the map is not even painted: 1.2 s (two polls and
-    // more) go by without a paint.
+    // the tiles are in and have faded in, the map is not even painted outside its buttons and
+    // panel: 1.2 s (two polls and more) go by without such a paint.
     PaintCounter paints(f.page->mapView());
     bool quiet = false;
     for (int i = 0; i < 6 && !quiet; ++i) {
-        paints.count = 0;
+        paints.mapPainted = 0;
         QTest::qWait(1200);
-        quiet = paints.count == 0;
+        quiet = paints.mapPainted == 0;
     }
     QVERIFY(quiet);
     f.page->mapView()->grab();
