@@ -371,6 +371,7 @@ void PassTimelinePage::_exportTimeline() {
         auto* capture = new BandedPngCapture(
             painter->canvasSize().toSize(), kPixelRatio,
             [painter](QPainter& p, const QRectF& band) { painter->paint(&p, band); }, false, run);
+        capture->setBandBytes(kExportBandBytes);
         QObject::connect(capture, &BandedPngCapture::progress, run, [page](double fraction) {
             if (page)
                 page->m_progress->setAccessibleDescription(QString::number(int(fraction * 100)) +
