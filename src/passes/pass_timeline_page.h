@@ -112,4 +112,5 @@ private:
     QLabel* m_emptyLabel = nullptr;
     QHash<QString, QLabel*> m_infoValues;
     QStringList m_legendLabels;
+    QList<QLabel*> m_legendTexts;
 };
