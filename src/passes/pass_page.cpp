@@ -7,6 +7,7 @@
 #include "app/theme/style_sheets.h"
 #include "app/theme/theme_colors.h"
 #include "app/widgets/field_frame.h"
+#include "passes/compass_dialog.h"
 #include "passes/pass_calendar_file.h"
 #include "passes/pass_card.h"
 #include "passes/pass_details_dialog.h"
@@ -186,6 +187,17 @@ void PassPage::attach(PassSearch* search, PassResultsView::Source source) {
             _addToCalendar(m_search->passes()[i]);
     });
     connect(m_results, &PassResultsView::compassRequested, this, &PassPage::compassRequested);
+    connect(m_results, &PassResultsView::compassRequested, this, [this](int i) {
+        if (i < 0 || i >= m_search->passes().size())
+            return;
+        const bool oneSat = m_variant == PassResultsView::Variant::OneSat;
+        const auto* oneSatSearch = qobject_cast<const OneSatSearch*>(m_search);
+        CompassDialog::showFor(
+            this, CompassDialog::fromPass(
+                      m_search->passes()[i],
+                      oneSat ? PassReading::NameRule::OneSat : PassReading::NameRule::ManySats,
+                      m_grid->text(), oneSatSearch ? oneSatSearch->satelliteText() : QString()));
+    });
     connect(m_results, &PassResultsView::exportCsvRequested, this,
             &PassPage::_exportPassPredictions);
     connect(m_results, &PassResultsView::screenshotRequested, this, &PassPage::_shareAsImage);

@@ -3,7 +3,9 @@
 #include "pass_page_fixture.h"
 
 #include "app/export/export_runner.h"
+#include "passes/compass_dialog.h"
 #include "passes/pass_details_dialog.h"
+#include "passes/pass_timeline_page.h"
 #include "platform/app_paths.h"
 
 #include "support/fake_share_service.h"
@@ -115,6 +117,18 @@ private slots:
         dialog->closeButton()->click();
         QTRY_VERIFY(!dialog);
 
+        // The card's compass opens the sky plot of its pass.
+        first->compassButton()->click();
+        QPointer<CompassDialog> compass = page->window()->findChild<CompassDialog*>();
+        QVERIFY(compass);
+        QCOMPARE(compass->values().satelliteName, QString());
+        QCOMPARE(compass->values().maxElevation, std::optional<double>(45));
+        QCOMPARE(compass->values().aosAzimuth, std::optional<double>(120));
+        QVERIFY(compass->values().aosTime);
+        QCOMPARE(compass->values().location, page->gridField()->text().trimmed());
+        compass->closeButton()->click();
+        QTRY_VERIFY(!compass);
+
         PassCard* second = card(1);
         QVERIFY(second->aosText().endsWith("N/A° N/A"));
         QVERIFY(second->losText().endsWith("N/A° N/A"));
@@ -129,7 +143,12 @@ private slots:
         put({recordOf("ISS", kNowSecs + 3600)});
         page->resultsView()->timelineButton()->click();
         QCOMPARE(f->navigator->routes().size(), 2);
-        QCOMPARE(f->navigator->currentRoute()->objectName(), QString("PassTimelinePageRoute"));
+        auto* timeline = qobject_cast<PassTimelinePage*>(f->navigator->currentRoute());
+        QVERIFY(timeline);
+        QCOMPARE(timeline->passes().size(), 1);
+        QCOMPARE(timeline->location(), page->gridField()->text().trimmed());
+        QCOMPARE(timeline->endTime(),
+                 timeline->startTime().addSecs(qint64(page->search()->durationHours()) * 3600));
         QVERIFY(f->navigator->pop());
         page->dateField()->setText("99-99");
         page->resultsView()->timelineButton()->click();
