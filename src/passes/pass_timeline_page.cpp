@@ -112,6 +112,12 @@ private:
     std::shared_ptr<const TimelinePainter> m_painter;
 };
 
+// The legend box is near-white in the light scheme, where white labels would vanish: there they
+// take the dialogs' dark navy.
+QColor legendTextColour() {
+    return isDarkMode ? QColor(Qt::white) : QColor(0xFF0A235A);
+}
+
 TextStyle textStyle(int pixelSize, QFont::Weight weight) {
     return FontConstants::rez_GlobalFontStyle().withSize(pixelSize).withWeight(weight);
 }
@@ -277,8 +283,9 @@ QWidget* PassTimelinePage::_buildLegendItem(const QColor& fill, const QString& l
     row->setSpacing(4);
     row->addWidget(new LegendSwatch(fill, border), 0, Qt::AlignVCenter);
     auto* text = new QLabel(label, item);
-    textStyle(8, QFont::Normal).applyTo(text);
+    textStyle(8, QFont::Normal).withColor(legendTextColour()).applyTo(text);
     row->addWidget(text, 0, Qt::AlignVCenter);
+    m_legendTexts << text;
     m_legendLabels << label;
     return item;
 }
@@ -371,6 +378,7 @@ void PassTimelinePage::_exportTimeline() {
         auto* capture = new BandedPngCapture(
             painter->canvasSize().toSize(), kPixelRatio,
             [painter](QPainter& p, const QRectF& band) { painter->paint(&p, band); }, false, run);
+        capture->setBandBytes(kExportBandBytes);
         QObject::connect(capture, &BandedPngCapture::progress, run, [page](double fraction) {
             if (page)
                 page->m_progress->setAccessibleDescription(QString::number(int(fraction * 100)) +
@@ -415,7 +423,12 @@ void PassTimelinePage::rebuild() {
     QFont titleFont = textStyle(13, QFont::Bold).font;
     m_topBar->titleLabel()->setFont(titleFont);
     m_progress->setColor(Qt::white);
-    // The texts are white in both schemes; the panels read their colours when they paint.
+    // The other texts are white in both schemes; the panels read their colours when they paint.
+    for (QLabel* text : std::as_const(m_legendTexts)) {
+        QPalette palette = text->palette();
+        palette.setColor(QPalette::WindowText, legendTextColour());
+        text->setPalette(palette);
+    }
     update();
     if (m_chartView)
         m_chartView->update();

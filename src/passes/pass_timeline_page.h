@@ -36,6 +36,9 @@ public:
 
     static constexpr int kMessageDurationMs = 3000;
     static constexpr qreal kPixelRatio = 5.0;
+    // Pixels painted per turn of the event loop: a 72-hour chart is 110,500 pixels wide at x5,
+    // and smaller bands keep each turn short while the export runs.
+    static constexpr qint64 kExportBandBytes = 1024 * 1024;
 
     const PassRecordList& passes() const { return m_passes; }
     QString location() const { return m_location; }
@@ -109,4 +112,5 @@ private:
     QLabel* m_emptyLabel = nullptr;
     QHash<QString, QLabel*> m_infoValues;
     QStringList m_legendLabels;
+    QList<QLabel*> m_legendTexts;
 };

@@ -117,6 +117,18 @@ private slots:
         dialog->closeButton()->click();
         QTRY_VERIFY(!dialog);
 
+        // The card's compass opens the sky plot of its pass.
+        first->compassButton()->click();
+        QPointer<CompassDialog> compass = page->window()->findChild<CompassDialog*>();
+        QVERIFY(compass);
+        QCOMPARE(compass->values().satelliteName, QString());
+        QCOMPARE(compass->values().maxElevation, std::optional<double>(45));
+        QCOMPARE(compass->values().aosAzimuth, std::optional<double>(120));
+        QVERIFY(compass->values().aosTime);
+        QCOMPARE(compass->values().location, page->gridField()->text().trimmed());
+        compass->closeButton()->click();
+        QTRY_VERIFY(!compass);
+
         PassCard* second = card(1);
         QVERIFY(second->aosText().endsWith("N/A° N/A"));
         QVERIFY(second->losText().endsWith("N/A° N/A"));
@@ -136,6 +148,7 @@ private slots:
         QCOMPARE(timeline->passes().size(), 1);
         QCOMPARE(timeline->startTime(), QDateTime(QDate(2025, 3, 1), QTime(13, 0)));
         QCOMPARE(timeline->endTime(), QDateTime(QDate(2025, 3, 1), QTime(19, 0)));
+        QCOMPARE(timeline->location(), page->gridField()->text().trimmed());
         QVERIFY(f->navigator->pop());
 
         // The card's path opens the compass of its pass.
