@@ -1,6 +1,6 @@
 // usage: shell_shot out.png [--arabic] [--dark] [--tab N] [--page support|manual] [--wait MS]
 //                         [--clock ISO-UTC] [--size WxH] [--map] [--pin LAT,LON] [--track]
-//                         [--ground-track]
+//                         [--ground-track] [--no-first-time] [--save-key KEY]
 // Starts the window as the application does, applies the choices as a user would (the flag
 // button, the tab), waits, and saves what the window shows, dialogs included.
 //
@@ -8,10 +8,13 @@
 // a local N2YO server whose satellites move, the dev keys and a home locator in the
 // preferences, a key in a memory credential store, and the replayed NMEA file as the device.
 // --track and --ground-track switch those on through the page's operations.
+// --no-first-time leaves the first-time dialog out; --save-key types KEY into the settings page's
+// key field and presses "Save Settings", to show what the page says of the desktop's keyring.
 #include "app/catalogue/satellite_defaults.h"
 #include "app/help/support_page.h"
 #include "app/help/user_manual_page.h"
 #include "app/settings/preference_keys.h"
+#include "app/settings/settings_page.h"
 #include "app/shell/master_page.h"
 #include "app/shell/my_app.h"
 #include "app/shell/startup.h"
@@ -34,6 +37,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPainter>
 #include <QTimer>
 #include <QToolButton>
@@ -68,6 +73,8 @@ int main(int argc, char** argv) {
     // Stored too: the settings page, built after the first frame, applies the stored scheme.
     if (args.contains("--dark"))
         prefs->setBool(PrefKeys::darkModeEnabled, true);
+    if (args.contains("--no-first-time"))
+        prefs->setBool(PrefKeys::firstTimeLaunch, false);
     prefs->setString(PrefKeys::devTileUrlLight, tiles.urlTemplate());
     prefs->setString(PrefKeys::devTileUrlDark, tiles.urlTemplate());
 
@@ -139,6 +146,16 @@ int main(int argc, char** argv) {
             root.navigator()->push(new SupportPage);
         else if (args[i + 1] == "manual")
             root.navigator()->push(new UserManualPage);
+    }
+    if (int i = args.indexOf("--save-key"); i > 0 && i + 1 < args.size()) {
+        const QString key = args[i + 1];
+        QTimer::singleShot(wait / 2, &root, [&root, key] {
+            if (auto* settings = dynamic_cast<SettingsPage*>(root.masterPage()->page(4))) {
+                settings->apiKeyField()->setText(key);
+                settings->apiKeyField()->setModified(true);
+                settings->saveButton()->click();
+            }
+        });
     }
     auto* mapPage = dynamic_cast<GridLocatorPage*>(root.masterPage()->page(0));
     QPointF pin;

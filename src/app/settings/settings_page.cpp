@@ -920,18 +920,29 @@ void SettingsPage::readStoredKey(const QString& failure, const QString& notice) 
             ApiKeyStore::read(
                 this,
                 [this, writesBefore](std::optional<QString> key, QString error) {
-                    m_keyReadWaiting = false;
                     if (!error.isEmpty()) {
                         qCWarning(lcSettings) << "The stored API key was not read:" << error;
+                        m_keyReadWaiting = false;
                         m_keyNotReadLocked = true;
-                    } else {
-                        // Neither what the user typed since nor a key written since is covered
-                        // by the older one.
-                        if (writesBefore == m_keyWritesStarted && !_apiKeyController->isModified())
-                            _apiKeyController->setText(key.value_or(QString()));
-                        m_apiKeyKnown = true;
+                        updateKeyStatus();
+                        return;
                     }
-                    updateKeyStatus();
+                    if (key) {
+                        storedKeyRead(*key, writesBefore);
+                        return;
+                    }
+                    // A prompt that was dismissed or could not be shown ends the read as if no
+                    // key were stored; only a keyring that is open by now says there is none.
+                    checkKeyring([this, writesBefore](SecretServiceProbe::State state) {
+                        if (state == SecretServiceProbe::State::Locked) {
+                            qCWarning(lcSettings) << "The keyring stayed locked; the key is unread";
+                            m_keyReadWaiting = false;
+                            m_keyNotReadLocked = true;
+                            updateKeyStatus();
+                            return;
+                        }
+                        storedKeyRead(QString(), writesBefore);
+                    });
                 },
                 kPromptJobLifetimeMs);
             finishLoad(std::nullopt, failure, false, notice);
@@ -947,6 +958,15 @@ void SettingsPage::readStoredKey(const QString& failure, const QString& notice) 
             return;
         }
     });
+}
+
+void SettingsPage::storedKeyRead(const QString& key, int writesBefore) {
+    m_keyReadWaiting = false;
+    // Neither what the user typed since nor a key written since is covered by the older one.
+    if (writesBefore == m_keyWritesStarted && !_apiKeyController->isModified())
+        _apiKeyController->setText(key);
+    m_apiKeyKnown = true;
+    updateKeyStatus();
 }
 
 void SettingsPage::resetUnreadable(const SettingsValues& v,

@@ -179,6 +179,8 @@ private:
     // Asks the Secret Service how it stands before a key job.
     void checkKeyring(std::function<void(SecretServiceProbe::State)> done);
     void readStoredKey(const QString& failure, const QString& notice);
+    // The key read after the keyring was unlocked (empty: none stored).
+    void storedKeyRead(const QString& key, int writesBefore);
 
     enum class KeyPurpose { Save, Reset };
     struct KeyWrite {

@@ -1,5 +1,5 @@
-#include "support/map_test_environment.h"
 #include "support/fake_alert_scheduler.h"
+#include "support/map_test_environment.h"
 #include "support/temp_store.h"
 #include "support/test_main.h"
 
@@ -904,22 +904,30 @@ void tst_SettingsPage::lockedKeyringWaitsAndTellsTheOutcome_data() {
     QTest::addColumn<QString>("purpose"); // save or reset
     QTest::addColumn<QString>("outcome"); // how the user answers the desktop's prompt
     QTest::addColumn<QString>("expected");
-    QTest::addColumn<QString>("stored");  // the key in the keyring afterwards
+    QTest::addColumn<QString>("stored"); // the key in the keyring afterwards
     const QString refusal = KeychainCredentialStore::unavailableText("the prompt was dismissed");
-    QTest::newRow("unlocked") << "save" << "unlock" << "Settings saved successfully!"
+    QTest::newRow("unlocked") << "save"
+                              << "unlock"
+                              << "Settings saved successfully!"
                               << "NEW-KEY-12345";
-    QTest::newRow("refused") << "save" << "refuse"
+    QTest::newRow("refused") << "save"
+                             << "refuse"
                              << "Error saving settings: " + SettingsPage::keyNotSavedText(refusal)
                              << "OLD-KEY-1";
-    QTest::newRow("not answered")
-        << "save" << "ignore"
-        << "Error saving settings: " +
-               SettingsPage::keyNotSavedText(SettingsPage::notUnlockedInTimeText())
-        << "OLD-KEY-1";
-    QTest::newRow("reset, unlocked")
-        << "reset" << "unlock" << "Settings reset to defaults and saved successfully!" << "";
-    QTest::newRow("not yet created, created")
-        << "save" << "create" << "Settings saved successfully!" << "NEW-KEY-12345";
+    QTest::newRow("not answered") << "save"
+                                  << "ignore"
+                                  << "Error saving settings: " +
+                                         SettingsPage::keyNotSavedText(
+                                             SettingsPage::notUnlockedInTimeText())
+                                  << "OLD-KEY-1";
+    QTest::newRow("reset, unlocked") << "reset"
+                                     << "unlock"
+                                     << "Settings reset to defaults and saved successfully!"
+                                     << "";
+    QTest::newRow("not yet created, created") << "save"
+                                              << "create"
+                                              << "Settings saved successfully!"
+                                              << "NEW-KEY-12345";
 }
 
 void tst_SettingsPage::lockedKeyringWaitsAndTellsTheOutcome() {
@@ -936,8 +944,9 @@ void tst_SettingsPage::lockedKeyringWaitsAndTellsTheOutcome() {
     page.show();
     QVERIFY(waitLoaded(page));
     QCOMPARE(page.apiKeyField()->text(), QString("OLD-KEY-1"));
-    env.store.keyring()->state = outcome == "create" ? SecretServiceProbe::State::NoDefaultCollection
-                                                     : SecretServiceProbe::State::Locked;
+    env.store.keyring()->state = outcome == "create"
+                                     ? SecretServiceProbe::State::NoDefaultCollection
+                                     : SecretServiceProbe::State::Locked;
     env.credentials.holdAnswers = true;
     // The short deadline of a store that does not answer at all must not cut this job.
     SettingsPage::setCredentialTimeoutMs(50);
@@ -979,8 +988,8 @@ void tst_SettingsPage::lockedKeyringWaitsAndTellsTheOutcome() {
     QCOMPARE(env.credentials.writes, 1);
 
     if (outcome == "refuse")
-        env.credentials.failWritesWith = KeychainCredentialStore::unavailableText(
-            "the prompt was dismissed");
+        env.credentials.failWritesWith =
+            KeychainCredentialStore::unavailableText("the prompt was dismissed");
     if (outcome != "ignore")
         env.credentials.releaseHeld();
     QVERIFY(QTest::qWaitFor([&] { return !page.isWaitingForKeyring(); }, 5000));
@@ -1010,8 +1019,7 @@ void tst_SettingsPage::keyTypedWhileAWriteWaitsFollowsIt() {
     env.credentials.holdAnswers = true;
     QTest::keyClicks(page.apiKeyField(), "FIRST-KEY-123");
     save(page);
-    QVERIFY(QTest::qWaitFor([&] { return page.isWaitingForKeyring() && !page.isLoading(); },
-                            1000));
+    QVERIFY(QTest::qWaitFor([&] { return page.isWaitingForKeyring() && !page.isLoading(); }, 1000));
     page.apiKeyField()->selectAll();
     QTest::keyClicks(page.apiKeyField(), "SECOND-KEY-45");
     save(page);
@@ -1032,6 +1040,9 @@ void tst_SettingsPage::keyTypedWhileAWriteWaitsFollowsIt() {
 void tst_SettingsPage::lockedKeyringOnLoad_data() {
     QTest::addColumn<QString>("outcome");
     QTest::newRow("unlocked") << "unlock";
+    QTest::newRow("unlocked, no key stored") << "none";
+    // A dismissed prompt, or one that cannot be shown, ends the read as if there were no key.
+    QTest::newRow("prompt dismissed") << "dismiss";
     QTest::newRow("refused") << "refuse";
     QTest::newRow("typed over before the unlock") << "typed";
 }
@@ -1070,6 +1081,10 @@ void tst_SettingsPage::lockedKeyringOnLoad() {
             KeychainCredentialStore::unavailableText("the prompt was dismissed");
     if (outcome == "typed")
         QTest::keyClicks(page.apiKeyField(), "TYPED-KEY-99");
+    if (outcome == "none" || outcome == "dismiss")
+        env.credentials.values.remove("n2yo_api_key");
+    if (outcome == "unlock" || outcome == "none" || outcome == "typed")
+        env.store.keyring()->state = SecretServiceProbe::State::Unlocked;
     env.credentials.holdAnswers = false;
     env.credentials.releaseHeld();
     QVERIFY(QTest::qWaitFor([&] { return !page.isWaitingForKeyring(); }, 2000));
@@ -1079,6 +1094,9 @@ void tst_SettingsPage::lockedKeyringOnLoad() {
     } else if (outcome == "typed") {
         QCOMPARE(page.apiKeyField()->text(), QString("TYPED-KEY-99"));
         QVERIFY(page.apiKeyStatus()->isHidden());
+    } else if (outcome == "none") {
+        QVERIFY(page.apiKeyField()->text().isEmpty());
+        QVERIFY(page.apiKeyStatus()->isHidden());
     } else {
         QVERIFY(page.apiKeyField()->text().isEmpty());
         QCOMPARE(page.apiKeyStatus()->text(), SettingsPage::keyNotReadText());
@@ -1086,6 +1104,7 @@ void tst_SettingsPage::lockedKeyringOnLoad() {
         QCOMPARE(description(), SettingsPage::keyNotReadText());
         // A save then leaves the key that could not be read alone.
         env.credentials.failReadsWith.clear();
+        env.credentials.values.insert("n2yo_api_key", "STORED-KEY-1");
         save(page);
         QVERIFY(waitLoaded(page));
         QCOMPARE(message(&page), QString("Settings saved successfully!"));
