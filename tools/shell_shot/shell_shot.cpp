@@ -1,6 +1,7 @@
 // usage: shell_shot out.png [--arabic] [--dark] [--tab N] [--page support|manual] [--wait MS]
 //                         [--clock ISO-UTC] [--size WxH] [--map] [--pin LAT,LON] [--track]
-//                         [--ground-track] [--no-first-time] [--save-key KEY]
+//                         [--ground-track] [--select NAME] [--search] [--details N] [--menu]
+//                         [--no-first-time] [--save-key KEY]
 // Starts the window as the application does, applies the choices as a user would (the flag
 // button, the tab), waits, and saves what the window shows, dialogs included.
 //
@@ -8,6 +9,13 @@
 // a local N2YO server whose satellites move, the dev keys and a home locator in the
 // preferences, a key in a memory credential store, and the replayed NMEA file as the device.
 // --track and --ground-track switch those on through the page's operations.
+//
+// The pass pages (run it through tools/n2yo_devserver/run-with-devserver.sh for their data):
+// --select NAME chooses NAME in the One-Sat menu; --search presses the shown tab's search button
+// and waits for the results or a message (the shot follows --wait ms later; with --wait 0 it is
+// taken while the search still runs); --details N opens card N's details dialog; --menu leaves
+// the One-Sat selector menu open. Open popups are drawn as dialogs are.
+//
 // --no-first-time leaves the first-time dialog out; --save-key types KEY into the settings page's
 // key field and presses "Save Settings", to show what the page says of the desktop's keyring.
 #include "app/catalogue/satellite_defaults.h"
@@ -20,6 +28,11 @@
 #include "app/shell/startup.h"
 #include "app/theme/global_flags.h"
 #include "grid_locator/grid_locator_page.h"
+#include "passes/one_sat_page.h"
+#include "passes/pass_card.h"
+#include "passes/pass_form_fields.h"
+#include "passes/pass_results_view.h"
+#include "passes/pass_search.h"
 #include "platform/clock.h"
 #include "platform/credential_store.h"
 #include "platform/location_provider.h"
@@ -38,6 +51,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QPainter>
 #include <QTimer>
@@ -183,20 +197,97 @@ int main(int argc, char** argv) {
         }
     });
     poll.start(200);
-    QTimer::singleShot(wait, [&] {
+    // What the window shows, with its dialogs and open popups where they stand.
+    auto takeShot = [&] {
         QImage image(root.size(), QImage::Format_ARGB32);
         image.fill(Qt::black);
         QPainter p(&image);
         root.render(&p);
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w != &root && w->isVisible() && qobject_cast<QDialog*>(w)) {
+            if (w == &root || !w->isVisible())
+                continue;
+            if (qobject_cast<QDialog*>(w)) {
                 const QPoint at = (root.rect().center() - w->rect().center());
                 w->render(&p, at);
+            } else if (qobject_cast<QMenu*>(w) || (w->windowFlags() & Qt::Popup) == Qt::Popup) {
+                w->render(&p, w->mapToGlobal(QPoint(0, 0)) - root.mapToGlobal(QPoint(0, 0)));
             }
         }
         p.end();
         image.save(args[1]);
         app.exit(0);
+    };
+
+    auto* passPage =
+        dynamic_cast<PassPage*>(root.masterPage()->page(root.masterPage()->currentIndex()));
+    const bool search = args.contains("--search");
+    const bool menu = args.contains("--menu");
+    int details = -1;
+    if (int i = args.indexOf("--details"); i > 0 && i + 1 < args.size())
+        details = args[i + 1].toInt();
+    QString select;
+    if (int i = args.indexOf("--select"); i > 0 && i + 1 < args.size())
+        select = args[i + 1];
+    if (!passPage || (!search && !menu && select.isEmpty())) {
+        QTimer::singleShot(wait, takeShot);
+        return app.exec();
+    }
+
+    // The pass pages: each step once the one before it has shown its effect.
+    enum class Step { Select, Search, Searching, Details, Menu, Done };
+    Step step = Step::Select;
+    QTimer steps;
+    QObject::connect(&steps, &QTimer::timeout, [&] {
+        auto* home = dynamic_cast<HomePage*>(passPage);
+        switch (step) {
+        case Step::Select:
+            if (!select.isEmpty() && home) {
+                // The settings (and so the menu) may still be on their way.
+                bool chosen = false;
+                for (QAction* a : home->satelliteSelector()->satelliteMenu()->actions())
+                    if (a->text() == select && a->isEnabled()) {
+                        a->trigger();
+                        chosen = true;
+                    }
+                if (!chosen)
+                    return;
+            }
+            step = search ? Step::Search : Step::Details;
+            return;
+        case Step::Search:
+            passPage->pressSearch();
+            step = Step::Searching;
+            if (wait == 0) {
+                steps.stop();
+                QTimer::singleShot(300, takeShot);
+            }
+            return;
+        case Step::Searching:
+            if (passPage->search()->isLoading())
+                return;
+            step = Step::Details;
+            return;
+        case Step::Details:
+            if (details >= 0) {
+                if (PassCard* card = passPage->resultsView()->showCard(details))
+                    card->infoButton()->click();
+            }
+            step = Step::Menu;
+            return;
+        case Step::Menu:
+            if (menu && home) {
+                SatelliteSelector* selector = home->satelliteSelector();
+                selector->satelliteMenu()->popup(
+                    selector->mapToGlobal(QPoint(0, selector->height())));
+            }
+            step = Step::Done;
+            return;
+        case Step::Done:
+            steps.stop();
+            QTimer::singleShot(qMax(wait, 300), takeShot);
+            return;
+        }
     });
+    QTimer::singleShot(400, [&] { steps.start(100); });
     return app.exec();
 }
