@@ -291,6 +291,25 @@ QWidget* HomePage2::buildForm() {
     connect(m_clear, &QPushButton::clicked, this, &HomePage2::_clearData);
     col->addSpacing(4);
     col->addLayout(buttons);
+    // Tab runs along the rows as they are seen, each row's button after its fields.
+    QWidget* order[] = {_callsignController,
+                        _gridController,
+                        m_clearCallsignAndGrid,
+                        _dateController,
+                        _timeController,
+                        m_fillDateTime,
+                        _satelliteController,
+                        m_fillDefaults,
+                        _modeController,
+                        _txBandController,
+                        _txFreqController,
+                        _rxBandController,
+                        _rxFreqController,
+                        m_add,
+                        m_viewList,
+                        m_clear};
+    for (size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
     return m_formPanel;
 }
 
@@ -387,6 +406,14 @@ void HomePage2::rebuild() {
     m_exportCard->applyTheme();
     m_exportCard->adjustSize();
     m_scroll->verticalScrollBar()->setStyleSheet(StyleSheets::scrollBar());
+    const QColor popupGround = isDarkMode ? QColor(0xFF14283C) : QColor(Qt::white);
+    m_completer->popup()->setStyleSheet(
+        QStringLiteral("QListView { background: %1; color: %2; border: 1px solid %3; }"
+                       " QListView::item { padding: 3px 8px; }"
+                       " QListView::item:selected { background: %4; color: white; }")
+            .arg(StyleSheets::rgba(popupGround), StyleSheets::rgba(text),
+                 StyleSheets::rgba(ThemeColors::dialogBorderColor()),
+                 StyleSheets::rgba(QColor(MaterialColors::blue))));
     if (m_frame)
         m_frame->applyTheme(QString());
     applyButtonState();
@@ -576,9 +603,11 @@ ExportRunner* HomePage2::_exportStatisticsAsImage() {
         auto* capture = new BandedPngCapture(
             card->size(), kExportPixelRatio,
             [card](QPainter& painter, const QRectF& band) {
+                // The whole card each time: the band's image clips it, while a source region
+                // would be taken in unscaled device pixels and cut every band after the first.
+                Q_UNUSED(band);
                 if (card)
-                    card->render(&painter, QPoint(), QRegion(band.toAlignedRect()),
-                                 QWidget::DrawChildren);
+                    card->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
             },
             true, run);
         QObject::connect(capture, &BandedPngCapture::finished, run,

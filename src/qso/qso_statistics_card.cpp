@@ -148,7 +148,6 @@ QWidget* QsoStatisticsCard::_buildStatItem(const QString& label, QLabel** value)
     caption->setAlignment(Qt::AlignCenter);
     *value = plainLabel(QStringLiteral("0"));
     (*value)->setAlignment(Qt::AlignCenter);
-    (*value)->setWordWrap(true);
     (*value)->setAccessibleName(label);
     m_itemLabels << caption;
     col->addWidget(caption);
@@ -201,7 +200,7 @@ void QsoStatisticsCard::applyTheme() {
             .withColor(ThemeColors::mutedTextColor())
             .applyTo(l);
     for (QLabel* l : std::as_const(m_values))
-        base.withSize(m_kind == Kind::Page ? 18 : 20).withWeight(QFont::Bold).applyTo(l);
+        base.withSize(18).withWeight(QFont::Bold).applyTo(l);
     for (QWidget* d : std::as_const(m_dividers))
         d->setStyleSheet(StyleSheets::divider());
     QFont chartFont = FontConstants::rez_GlobalFontStyle().font;

@@ -69,11 +69,12 @@ struct Env {
     QStackedWidget host;
     HomePage2* tab = nullptr;
     std::unique_ptr<Navigator> nav;
-    int hookRuns = 0;
+    // Shared with the hook: it runs on a later turn, which may come after this fixture is gone.
+    std::shared_ptr<int> hookRuns = std::make_shared<int>(0);
 
     Env() {
         QsoStorageManager::setInstance(&storage);
-        storage.onQsoSaved = [this](const QsoRecord&) { ++hookRuns; };
+        storage.onQsoSaved = [runs = hookRuns](const QsoRecord&) { ++*runs; };
         store.prefs()->setString(PrefKeys::defaultCallsign, "  qx9abc ");
         store.prefs()->setString(PrefKeys::defaultGridLocation, "jn45ab");
     }
@@ -128,6 +129,7 @@ private slots:
     void autocompleteOffersContainingNamesInCatalogueOrder();
     void utcButtonFillsDateAndTime();
     void rebuildKeepsTypedTextAndRecolours();
+    void tabRunsAlongTheRows();
     void editPageUpdatesAndClosesItself();
     void editRefusesWhenTheRecordIsNoLongerThere_data();
     void editRefusesWhenTheRecordIsNoLongerThere();
@@ -205,7 +207,7 @@ void tst_NewQsoPage::addSavesOnceAndKeepsTheButtonDisabledUntilAClear() {
     QCOMPARE(log.first().myCallsign(), QString("  QX9ABC "));
     QCOMPARE(log.first().myGrid(), QString("JN45AB"));
     QCOMPARE(log.first().timestamp(), fixedNow());
-    QTRY_COMPARE(env.hookRuns, 1);
+    QTRY_COMPARE(*env.hookRuns, 1);
     // The texts stay; the statistics follow the new contact.
     QCOMPARE(page.field(HomePage2::Callsign)->text(), QString("QX7ZRV"));
     QTRY_VERIFY(page.statisticsCard()->isVisible());
@@ -230,6 +232,7 @@ void tst_NewQsoPage::addSavesOnceAndKeepsTheButtonDisabledUntilAClear() {
         QVERIFY(page.field(i)->text().isEmpty());
     QVERIFY(!page.addButton()->isEnabled());
     QCOMPARE(env.storage.loadQsos().size(), 1);
+    QCOMPARE(*env.hookRuns, 1);
 }
 
 void tst_NewQsoPage::requiredUnderEmptyFieldsAndNothingSaved() {
@@ -270,7 +273,7 @@ void tst_NewQsoPage::failingWriteKeepsTheForm() {
     QVERIFY(page.addButton()->isEnabled());
     QVERIFY(!QFile::exists(env.logPath()));
     QTest::qWait(0);
-    QCOMPARE(env.hookRuns, 0);
+    QCOMPARE(*env.hookRuns, 0);
 }
 
 void tst_NewQsoPage::presetButton_data() {
@@ -371,6 +374,33 @@ void tst_NewQsoPage::rebuildKeepsTypedTextAndRecolours() {
     QCOMPARE(before->text(), QString("AB1CD"));
     QVERIFY(page.statisticsCard()->titleLabel()->palette().color(QPalette::WindowText) !=
             lightText);
+}
+
+void tst_NewQsoPage::tabRunsAlongTheRows() {
+    Env env;
+    HomePage2& page = env.open();
+    const QList<QWidget*> expected = {page.field(HomePage2::Callsign),
+                                      page.field(HomePage2::Grid),
+                                      page.clearCallsignAndGridButton(),
+                                      page.field(HomePage2::Date),
+                                      page.field(HomePage2::Time),
+                                      page.fillDateTimeButton(),
+                                      page.field(HomePage2::Satellite),
+                                      page.fillDefaultsButton(),
+                                      page.field(HomePage2::Mode),
+                                      page.field(HomePage2::TxBand),
+                                      page.field(HomePage2::TxFreq),
+                                      page.field(HomePage2::RxBand),
+                                      page.field(HomePage2::RxFreq),
+                                      page.viewListButton(),
+                                      page.clearButton()};
+    // "Add QSO" is disabled on an empty form, so Tab passes over it.
+    page.field(HomePage2::Callsign)->setFocus();
+    QTRY_VERIFY(page.field(HomePage2::Callsign)->hasFocus());
+    for (int i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), expected[i]);
+    }
 }
 
 void tst_NewQsoPage::editPageUpdatesAndClosesItself() {
@@ -562,9 +592,12 @@ void tst_NewQsoPage::statisticsImage() {
     QToolButton* button = page.statisticsCard()->exportButton();
     QVERIFY(button->isEnabled());
     QSignalSpy finished(&page, &HomePage2::exportFinished);
+    const QRect atStart(page.mapTo(page.window(), QPoint()), page.size());
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(page.isExporting());
     QVERIFY(!button->isEnabled());
+    // The anchor is the page's box when the export started, not when the share opens.
+    env.host.resize(700, 900);
     QTRY_COMPARE(share.waiting(), 1);
     QVERIFY(!button->isEnabled());
 
@@ -574,7 +607,8 @@ void tst_NewQsoPage::statisticsImage() {
     QCOMPARE(QFileInfo(path).fileName(), QString("QSO_Statistics_20250301_130000.png"));
     QCOMPARE(request.text, QString("My QSO Statistics"));
     QVERIFY(request.subject.isEmpty());
-    QCOMPARE(request.anchor, QRect(page.mapTo(page.window(), QPoint()), page.size()));
+    QCOMPARE(request.anchor, atStart);
+    QVERIFY(page.size() != atStart.size());
     QImage image;
     QVERIFY(image.loadFromData(share.calls.first().contents.first(), "PNG"));
     QCOMPARE(image.width(), 1800);
@@ -582,6 +616,8 @@ void tst_NewQsoPage::statisticsImage() {
     // Transparent corners, the card's own ground inside.
     QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
     QCOMPARE(qAlpha(image.pixel(900, 120)), 255);
+    // Every band drawn: the foot of the card is there too, level with its "Generated by" line.
+    QCOMPARE(qAlpha(image.pixel(900, image.height() - 3 * 30)), 255);
 
     if (outcome < 0)
         share.answer(ShareService::Outcome::Succeeded, "no share target");

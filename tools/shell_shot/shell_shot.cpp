@@ -1,6 +1,7 @@
-// usage: shell_shot out.png [--arabic] [--dark] [--tab N] [--page support|manual] [--wait MS]
+// usage: shell_shot out.png [--arabic] [--dark] [--tab N] [--page support|manual|edit] [--wait MS]
 //                         [--clock ISO-UTC] [--size WxH] [--map] [--pin LAT,LON] [--track]
 //                         [--ground-track] [--select NAME] [--search] [--details N] [--menu]
+//                         [--qso-log FILE] [--qso-form] [--qso-suggest TEXT] [--qso-image OUT.png]
 //                         [--no-first-time] [--save-key KEY]
 // Starts the window as the application does, applies the choices as a user would (the flag
 // button, the tab), waits, and saves what the window shows, dialogs included.
@@ -9,6 +10,10 @@
 // a local N2YO server whose satellites move, the dev keys and a home locator in the
 // preferences, a key in a memory credential store, and the replayed NMEA file as the device.
 // --track and --ground-track switch those on through the page's operations.
+// --qso-log puts FILE in place of the QSO log first; --page edit opens its first contact on the
+// edit page; --qso-form fills the New-QSO form, --qso-suggest types TEXT into its satellite
+// field (the suggestions open); --qso-image exports the statistics image into OUT.png (the share
+// answers "unavailable", so the file stays to be copied).
 //
 // The pass pages (run it through tools/n2yo_devserver/run-with-devserver.sh for their data):
 // --select NAME chooses NAME in the One-Sat menu; --search presses the shown tab's search button
@@ -38,6 +43,9 @@
 #include "platform/location_provider.h"
 #include "platform/navigator.h"
 #include "platform/preferences.h"
+#include "platform/share/share_service.h"
+#include "qso/new_qso_page.h"
+#include "qso/qso_storage_manager.h"
 
 #include "support/fake_n2yo_server.h"
 #include "support/fake_tile_server.h"
@@ -50,10 +58,14 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 
@@ -146,6 +158,15 @@ int main(int argc, char** argv) {
         LocationProvider::setInstance(device.get());
     }
 
+    if (int i = args.indexOf("--qso-log"); i > 0 && i + 1 < args.size()) {
+        prefs->setBool(PrefKeys::firstTimeLaunch, false);
+        prefs->setString(PrefKeys::defaultGridLocation, "JN45");
+        const QString log = QsoStorageManager::_instance()->_getQsoFile();
+        QDir().mkpath(QFileInfo(log).path());
+        QFile::remove(log);
+        QFile::copy(args[i + 1], log);
+    }
+
     MyApp root;
     if (size)
         root.resize(*size);
@@ -160,6 +181,57 @@ int main(int argc, char** argv) {
             root.navigator()->push(new SupportPage);
         else if (args[i + 1] == "manual")
             root.navigator()->push(new UserManualPage);
+        else if (args[i + 1] == "edit") {
+            const QList<QsoRecord> log = QsoStorageManager::_instance()->loadQsos();
+            if (!log.isEmpty())
+                root.navigator()->push(new HomePage2(log.first(), 0));
+        }
+    }
+    auto* qsoPage = qobject_cast<HomePage2*>(root.navigator()->currentRoute());
+    if (!qsoPage)
+        qsoPage = qobject_cast<HomePage2*>(root.masterPage()->page(3));
+    if (qsoPage && args.contains("--qso-form")) {
+        const QStringList texts = {"QX7ZRV", "JN46ab", "20250301", "14:30:00", "ISS",
+                                   "FM",     "2M",     "145.990",  "70CM",     "437.800"};
+        for (int f = 0; f < HomePage2::kFieldCount; ++f)
+            qsoPage->field(f)->setText(texts[f]);
+    }
+    QString suggest;
+    if (int i = args.indexOf("--qso-suggest"); i > 0 && i + 1 < args.size())
+        suggest = args[i + 1];
+    QString qsoImage;
+    if (int i = args.indexOf("--qso-image"); i > 0 && i + 1 < args.size())
+        qsoImage = args[i + 1];
+    // Typed as keys, so the field hears an edit as it would from the keyboard.
+    QTimer::singleShot(wait / 2, [&] {
+        if (!qsoPage || suggest.isEmpty())
+            return;
+        QLineEdit* field = qsoPage->field(HomePage2::Satellite);
+        field->clear();
+        field->setFocus();
+        for (const QChar c : std::as_const(suggest)) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field, &press);
+        }
+    });
+    // Answers every share "unavailable": the image stays in the temporary folder.
+    struct KeepFileShare : ShareService {
+        QStringList files;
+        void share(const Request& request, QObject* context, Done done) override {
+            files = request.files;
+            QPointer<QObject> guard(context);
+            QTimer::singleShot(0, [guard, done] {
+                if (guard)
+                    done(Outcome::Unavailable, QString());
+            });
+        }
+    } keepFile;
+    if (!qsoImage.isEmpty()) {
+        ShareService::setInstance(&keepFile);
+        QTimer::singleShot(wait / 2, [&] {
+            if (qsoPage)
+                qsoPage->_exportStatisticsAsImage();
+        });
     }
     if (int i = args.indexOf("--save-key"); i > 0 && i + 1 < args.size()) {
         const QString key = args[i + 1];
@@ -215,6 +287,10 @@ int main(int argc, char** argv) {
         }
         p.end();
         image.save(args[1]);
+        if (!qsoImage.isEmpty() && !keepFile.files.isEmpty()) {
+            QFile::remove(qsoImage);
+            QFile::copy(keepFile.files.first(), qsoImage);
+        }
         app.exit(0);
     };
 
