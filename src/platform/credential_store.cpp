@@ -7,6 +7,7 @@
 #include <qt6keychain/keychain.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 CredentialStore* g_override = nullptr;
@@ -25,6 +26,16 @@ void CredentialStore::setInstance(CredentialStore* store) {
     g_override = store;
 }
 
+void CredentialStore::readTextWithin(const QString& name, int, QObject* context,
+                                     ReadCallback done) {
+    readText(name, context, std::move(done));
+}
+
+void CredentialStore::writeTextWithin(const QString& name, const QString& value, int,
+                                      QObject* context, WriteCallback done) {
+    writeText(name, value, context, std::move(done));
+}
+
 KeychainCredentialStore::KeychainCredentialStore(QObject* parent, int timeoutMs)
     : CredentialStore(parent), m_timeoutMs(timeoutMs) {}
 
@@ -37,6 +48,18 @@ QString KeychainCredentialStore::timeoutText() {
 }
 
 void KeychainCredentialStore::readText(const QString& name, QObject* context, ReadCallback done) {
+    readTextWithin(name, m_timeoutMs, context, std::move(done));
+}
+
+void KeychainCredentialStore::writeText(const QString& name, const QString& value, QObject* context,
+                                        WriteCallback done) {
+    writeTextWithin(name, value, m_timeoutMs, context, std::move(done));
+}
+
+void KeychainCredentialStore::readTextWithin(const QString& name, int timeoutMs, QObject* context,
+                                             ReadCallback done) {
+    if (timeoutMs <= 0)
+        timeoutMs = m_timeoutMs;
     if (!context)
         context = this;
     auto* job = new QKeychain::ReadPasswordJob(QString::fromLatin1(AppPaths::kAppId));
@@ -45,7 +68,7 @@ void KeychainCredentialStore::readText(const QString& name, QObject* context, Re
     job->setKey(name);
     // The deadline lives independently of the job: a job stuck on a prompt still ends for us.
     const ReadCallback answer = callOnceWithDeadline<std::optional<QString>, QString>(
-        context, m_timeoutMs, done, [done] { done(std::nullopt, timeoutText()); });
+        context, timeoutMs, done, [done] { done(std::nullopt, timeoutText()); });
     QObject::connect(job, &QKeychain::Job::finished, context, [answer, job] {
         if (job->error() == QKeychain::NoError)
             answer(job->textData(), QString());
@@ -57,8 +80,10 @@ void KeychainCredentialStore::readText(const QString& name, QObject* context, Re
     job->start();
 }
 
-void KeychainCredentialStore::writeText(const QString& name, const QString& value, QObject* context,
-                                        WriteCallback done) {
+void KeychainCredentialStore::writeTextWithin(const QString& name, const QString& value,
+                                              int timeoutMs, QObject* context, WriteCallback done) {
+    if (timeoutMs <= 0)
+        timeoutMs = m_timeoutMs;
     if (!context)
         context = this;
     auto* job = new QKeychain::WritePasswordJob(QString::fromLatin1(AppPaths::kAppId));
@@ -67,7 +92,7 @@ void KeychainCredentialStore::writeText(const QString& name, const QString& valu
     job->setKey(name);
     job->setTextData(value);
     const WriteCallback answer =
-        callOnceWithDeadline<QString>(context, m_timeoutMs, done, [done] { done(timeoutText()); });
+        callOnceWithDeadline<QString>(context, timeoutMs, done, [done] { done(timeoutText()); });
     QObject::connect(job, &QKeychain::Job::finished, context, [answer, job] {
         if (job->error() == QKeychain::NoError)
             answer(QString());
@@ -84,6 +109,20 @@ void MemoryCredentialStore::readText(const QString& name, QObject* context, Read
     if (neverAnswer)
         return;
     QPointer<QObject> guard(context);
+    if (holdAnswers) {
+        // Read when released, so a held read sees what was written meanwhile.
+        m_held << [this, guard, name, done] {
+            if (!guard)
+                return;
+            if (!failReadsWith.isEmpty())
+                done(std::nullopt, failReadsWith);
+            else if (values.contains(name))
+                done(values.value(name), QString());
+            else
+                done(std::nullopt, QString());
+        };
+        return;
+    }
     std::optional<QString> value;
     if (values.contains(name))
         value = values.value(name);
@@ -106,6 +145,16 @@ void MemoryCredentialStore::writeText(const QString& name, const QString& value,
     if (neverAnswer)
         return;
     QPointer<QObject> guard(context);
+    if (holdAnswers) {
+        m_held << [this, guard, name, value, done] {
+            const QString error = failWritesWith;
+            if (error.isEmpty())
+                values.insert(name, value);
+            if (guard)
+                done(error);
+        };
+        return;
+    }
     const QString error = failWritesWith;
     if (error.isEmpty())
         values.insert(name, value);
@@ -113,4 +162,22 @@ void MemoryCredentialStore::writeText(const QString& name, const QString& value,
         if (guard)
             done(error);
     });
+}
+
+void MemoryCredentialStore::readTextWithin(const QString& name, int timeoutMs, QObject* context,
+                                           ReadCallback done) {
+    lastTimeoutMs = timeoutMs;
+    readText(name, context, std::move(done));
+}
+
+void MemoryCredentialStore::writeTextWithin(const QString& name, const QString& value,
+                                            int timeoutMs, QObject* context, WriteCallback done) {
+    lastTimeoutMs = timeoutMs;
+    writeText(name, value, context, std::move(done));
+}
+
+void MemoryCredentialStore::releaseHeld() {
+    const QList<std::function<void()>> held = std::exchange(m_held, {});
+    for (const auto& answer : held)
+        answer();
 }

@@ -6,7 +6,7 @@
 // This is its own program because the process-wide session-bus connection that libsecret keeps
 // is made once: it has to point at the private bus from the very first keychain job.
 
-#include "support/silent_secret_bus.h"
+#include "support/fake_secret_bus.h"
 #include "support/test_main.h"
 
 #include "platform/credential_store.h"
@@ -27,7 +27,7 @@ private slots:
     void noCallbackOnceTheContextIsGone();
 
 private:
-    SilentSecretBus m_secrets;
+    FakeSecretBus m_secrets;
 };
 
 void tst_KeychainSilentService::initTestCase() {

@@ -4,6 +4,7 @@
 //                         [--press ID,ID,...] [--hunters]
 //                         [--select NAME] [--search] [--details N] [--menu]
 //                         [--qso-log FILE] [--qso-form] [--qso-suggest TEXT] [--qso-image OUT.png]
+//                         [--no-first-time] [--save-key KEY]
 // Starts the window as the application does, applies the choices as a user would (the flag
 // button, the tab), waits, and saves what the window shows, dialogs included.
 //
@@ -24,10 +25,14 @@
 // and waits for the results or a message (the shot follows --wait ms later; with --wait 0 it is
 // taken while the search still runs); --details N opens card N's details dialog; --menu leaves
 // the One-Sat selector menu open. Open popups are drawn as dialogs are.
+//
+// --no-first-time leaves the first-time dialog out; --save-key types KEY into the settings page's
+// key field and presses "Save Settings", to show what the page says of the desktop's keyring.
 #include "app/catalogue/satellite_defaults.h"
 #include "app/help/support_page.h"
 #include "app/help/user_manual_page.h"
 #include "app/settings/preference_keys.h"
+#include "app/settings/settings_page.h"
 #include "app/shell/master_page.h"
 #include "app/shell/my_app.h"
 #include "app/shell/startup.h"
@@ -64,6 +69,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -99,6 +105,8 @@ int main(int argc, char** argv) {
     // Stored too: the settings page, built after the first frame, applies the stored scheme.
     if (args.contains("--dark"))
         prefs->setBool(PrefKeys::darkModeEnabled, true);
+    if (args.contains("--no-first-time"))
+        prefs->setBool(PrefKeys::firstTimeLaunch, false);
     prefs->setString(PrefKeys::devTileUrlLight, tiles.urlTemplate());
     prefs->setString(PrefKeys::devTileUrlDark, tiles.urlTemplate());
 
@@ -248,6 +256,16 @@ int main(int argc, char** argv) {
         QTimer::singleShot(wait / 2, [&] {
             if (qsoPage)
                 qsoPage->_exportStatisticsAsImage();
+        });
+    }
+    if (int i = args.indexOf("--save-key"); i > 0 && i + 1 < args.size()) {
+        const QString key = args[i + 1];
+        QTimer::singleShot(wait / 2, &root, [&root, key] {
+            if (auto* settings = dynamic_cast<SettingsPage*>(root.masterPage()->page(4))) {
+                settings->apiKeyField()->setText(key);
+                settings->apiKeyField()->setModified(true);
+                settings->saveButton()->click();
+            }
         });
     }
     auto* mapPage = dynamic_cast<GridLocatorPage*>(root.masterPage()->page(0));

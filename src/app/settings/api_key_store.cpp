@@ -33,11 +33,11 @@ void dropLegacyKey() {
 
 } // namespace
 
-void ApiKeyStore::read(QObject* context, ReadCallback done) {
+void ApiKeyStore::read(QObject* context, ReadCallback done, int timeoutMs) {
     QPointer<QObject> guard(context);
-    CredentialStore::instance()->readText(
-        PrefKeys::n2yoApiKey, context,
-        [guard, context, done](std::optional<QString> value, QString error) {
+    CredentialStore::instance()->readTextWithin(
+        PrefKeys::n2yoApiKey, timeoutMs, context,
+        [guard, context, done, timeoutMs](std::optional<QString> value, QString error) {
             if (!error.isEmpty()) {
                 done(std::nullopt, error);
                 return;
@@ -55,25 +55,27 @@ void ApiKeyStore::read(QObject* context, ReadCallback done) {
                 return;
             }
             const QString key = *legacy;
-            CredentialStore::instance()->writeText(PrefKeys::n2yoApiKey, key, context,
-                                                   [guard, done, key](QString writeError) {
-                                                       if (writeError.isEmpty())
-                                                           dropLegacyKey();
-                                                       // The key is usable either way; it stays in
-                                                       // the preferences until moved.
-                                                       done(key, QString());
-                                                   });
+            CredentialStore::instance()->writeTextWithin(PrefKeys::n2yoApiKey, key, timeoutMs,
+                                                         context,
+                                                         [guard, done, key](QString writeError) {
+                                                             if (writeError.isEmpty())
+                                                                 dropLegacyKey();
+                                                             // The key is usable either way; it
+                                                             // stays in the preferences until
+                                                             // moved.
+                                                             done(key, QString());
+                                                         });
         });
 }
 
-void ApiKeyStore::write(const QString& key, QObject* context, WriteCallback done) {
-    CredentialStore::instance()->writeText(PrefKeys::n2yoApiKey, key, context,
-                                           [done](QString error) {
-                                               // A key that an earlier release left in the
-                                               // preferences would otherwise come back on the
-                                               // next read in place of an empty key.
-                                               if (error.isEmpty() && legacyKey())
-                                                   dropLegacyKey();
-                                               done(error);
-                                           });
+void ApiKeyStore::write(const QString& key, QObject* context, WriteCallback done, int timeoutMs) {
+    CredentialStore::instance()->writeTextWithin(PrefKeys::n2yoApiKey, key, timeoutMs, context,
+                                                 [done](QString error) {
+                                                     // A key that an earlier release left in the
+                                                     // preferences would otherwise come back on the
+                                                     // next read in place of an empty key.
+                                                     if (error.isEmpty() && legacyKey())
+                                                         dropLegacyKey();
+                                                     done(error);
+                                                 });
 }

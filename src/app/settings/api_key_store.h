@@ -16,7 +16,8 @@ namespace ApiKeyStore {
 using ReadCallback = std::function<void(std::optional<QString> key, QString error)>;
 using WriteCallback = std::function<void(QString error)>;
 
-void read(QObject* context, ReadCallback done);
-void write(const QString& key, QObject* context, WriteCallback done);
+// `timeoutMs`: the caller's deadline for the credential store's job, 0 for the store's own.
+void read(QObject* context, ReadCallback done, int timeoutMs = 0);
+void write(const QString& key, QObject* context, WriteCallback done, int timeoutMs = 0);
 
 } // namespace ApiKeyStore

@@ -43,11 +43,23 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
 int g_credentialTimeoutMs = SettingsPage::kDefaultCredentialTimeoutMs;
+int g_unlockTimeoutMs = SettingsPage::kDefaultUnlockTimeoutMs;
+
+// The Secret Service's own answer is quick; a daemon that D-Bus starts and that never answers
+// gets no longer than the credential store would give a job.
+constexpr int kProbeTimeoutMs = 15000;
+// The page's deadline on a job comes first, so the user reads why it ended.
+constexpr int kStoreDeadlineSlackMs = 5000;
+// A job that waits on the desktop's prompt is not dropped at the page's deadline: a person may
+// still answer the prompt later, and the key then lands; the page tells that too.
+constexpr int kPromptJobLifetimeMs = 60 * 60 * 1000;
 
 constexpr int kContentMaxWidth = 780;
 
@@ -70,6 +82,26 @@ QLabel* makeText(const QString& text, bool wrap = true) {
 
 void SettingsPage::setCredentialTimeoutMs(int ms) {
     g_credentialTimeoutMs = ms > 0 ? ms : kDefaultCredentialTimeoutMs;
+}
+
+void SettingsPage::setUnlockTimeoutMs(int ms) {
+    g_unlockTimeoutMs = ms > 0 ? ms : kDefaultUnlockTimeoutMs;
+}
+
+QString SettingsPage::noKeyringText() {
+    return QStringLiteral("No keyring is available; the API key cannot be saved");
+}
+
+QString SettingsPage::waitingForUnlockText() {
+    return QStringLiteral("Waiting for the keyring to be unlocked\u2026");
+}
+
+QString SettingsPage::keyNotReadText() {
+    return QStringLiteral("The keyring is locked, so the stored API key could not be read");
+}
+
+QString SettingsPage::notUnlockedInTimeText() {
+    return QStringLiteral("the keyring was not unlocked in time");
 }
 
 QColor SettingsPage::_getSatelliteLabelColor(const QString& name) {
@@ -134,7 +166,7 @@ SettingsPage::SettingsPage(QWidget* parent)
             _buildTextFormField(_apiKeyController, "N2YO API Key is Required (Even for the ISS)",
                                 "e.g. ABCDEF-123456-GHIJKL-7890",
                                 Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhHiddenText,
-                                &m_apiKeyError, m_apiInfo)};
+                                &m_apiKeyError, m_apiInfo, &m_apiKeyStatus)};
         form->addWidget(_buildSection("Default Values", rows));
     }
     _callsignController->setAccessibleName("Callsign");
@@ -219,7 +251,8 @@ QWidget* SettingsPage::_buildSection(const QString& title, const QList<QWidget*>
 
 QWidget* SettingsPage::_buildTextFormField(QLineEdit* field, const QString& label,
                                            const QString& hint, Qt::InputMethodHints keyboard,
-                                           QLabel** errorLabel, QWidget* trailing) {
+                                           QLabel** errorLabel, QWidget* trailing,
+                                           QLabel** statusLabel) {
     auto* box = new QWidget;
     auto* col = new QVBoxLayout(box);
     col->setContentsMargins(0, 0, 0, 0);
@@ -245,6 +278,13 @@ QWidget* SettingsPage::_buildTextFormField(QLineEdit* field, const QString& labe
         error->setAccessibleName(label + " error");
         col->addWidget(error);
         *errorLabel = error;
+    }
+    if (statusLabel) {
+        auto* status = makeText(QString());
+        status->setVisible(false);
+        status->setAccessibleName(label + " status");
+        col->addWidget(status);
+        *statusLabel = status;
     }
     return box;
 }
@@ -442,6 +482,7 @@ void SettingsPage::applyTheme() {
         frame->applyTheme();
     for (auto* l : {m_emailError, m_apiKeyError})
         textStyle(12, QFont::Normal, ThemeColors::errorTextColor()).applyTo(l);
+    textStyle(12, QFont::DemiBold, ThemeColors::mutedTextColor()).applyTo(m_apiKeyStatus);
     const QColor infoColour = ThemeColors::infoIconColor();
     for (auto* b : std::as_const(m_infoButtons)) {
         const qreal ratio = b->devicePixelRatioF();
@@ -605,28 +646,165 @@ void SettingsPage::showFieldMessage(QLineEdit* field, QLabel* label, const QStri
     label->setText(message);
     label->setVisible(!message.isEmpty());
     // A screen reader reads the field, not the text drawn under it: the message is the field's
-    // description, and the change is told so that it is read out.
-    if (field->accessibleDescription() == message)
+    // description, and the change is told so that it is read out. Under the key field, the
+    // keyring's state stands in when there is no message.
+    const QString description =
+        (field == _apiKeyController && message.isEmpty()) ? keyStatusText() : message;
+    if (field->accessibleDescription() == description)
         return;
-    field->setAccessibleDescription(message);
+    field->setAccessibleDescription(description);
     QAccessibleEvent event(field, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&event);
 }
 
 // ----- credential store with a deadline -----
 
-void SettingsPage::readApiKey(std::function<void(std::optional<QString>, QString)> done) {
-    ApiKeyStore::read(this, callOnceWithDeadline<std::optional<QString>, QString>(
-                                this, g_credentialTimeoutMs, done, [done] {
-                                    done(std::nullopt, KeychainCredentialStore::timeoutText());
-                                }));
+void SettingsPage::readApiKey(int timeoutMs, const QString& timeoutText,
+                              std::function<void(std::optional<QString>, QString)> done) {
+    ApiKeyStore::read(
+        this,
+        callOnceWithDeadline<std::optional<QString>, QString>(
+            this, timeoutMs, done, [done, timeoutText] { done(std::nullopt, timeoutText); }),
+        timeoutMs + kStoreDeadlineSlackMs);
 }
 
-void SettingsPage::writeApiKey(const QString& key, std::function<void(QString)> done) {
+void SettingsPage::writeApiKey(const QString& key, int timeoutMs, const QString& timeoutText,
+                               std::function<void(QString)> done) {
     ApiKeyStore::write(key, this,
-                       callOnceWithDeadline<QString>(this, g_credentialTimeoutMs, done, [done] {
-                           done(KeychainCredentialStore::timeoutText());
-                       }));
+                       callOnceWithDeadline<QString>(this, timeoutMs, done,
+                                                     [done, timeoutText] { done(timeoutText); }),
+                       timeoutMs + kStoreDeadlineSlackMs);
+}
+
+void SettingsPage::checkKeyring(std::function<void(SecretServiceProbe::State)> done) {
+    SecretServiceProbe::instance()->check(
+        this, std::min(g_credentialTimeoutMs, kProbeTimeoutMs),
+        [this, done](SecretServiceProbe::Result result) {
+            if (!result.detail.isEmpty())
+                qCInfo(lcSettings) << "The Secret Service answered:" << result.detail;
+            m_keyringMissing = result.state == SecretServiceProbe::State::Missing;
+            updateKeyStatus();
+            done(result.state);
+        });
+}
+
+QString SettingsPage::keyStatusText() const {
+    if (isWaitingForKeyring())
+        return waitingForUnlockText();
+    if (m_keyringMissing)
+        return noKeyringText();
+    if (m_keyNotReadLocked && !m_apiKeyKnown)
+        return keyNotReadText();
+    return QString();
+}
+
+void SettingsPage::updateKeyStatus() {
+    const QString text = keyStatusText();
+    m_apiKeyStatus->setText(text);
+    m_apiKeyStatus->setVisible(!text.isEmpty());
+    // The field's description follows, unless a validator message holds it.
+    showFieldMessage(_apiKeyController, m_apiKeyError, m_apiKeyError->text());
+}
+
+void SettingsPage::writeKeyChecked(const KeyWrite& write, KeyStep step) {
+    ++m_keyWritesStarted;
+    if (m_waitingWrite) {
+        // One job already waits on the prompt; a second one would only stack another prompt.
+        // The newest key follows once that job has ended.
+        const QString next = m_queuedWrite ? m_queuedWrite->key : m_waitingWrite->key;
+        if (next != write.key || m_queuedWrite)
+            m_queuedWrite = write;
+        step(QString(), true);
+        return;
+    }
+    using State = SecretServiceProbe::State;
+    checkKeyring([this, write, step](State state) {
+        switch (state) {
+        case State::Missing:
+            step(noKeyringText(), false);
+            return;
+        case State::NoAnswer:
+            step(keyNotSavedText(KeychainCredentialStore::timeoutText()), false);
+            return;
+        case State::Locked:
+        case State::NoDefaultCollection:
+            // The desktop now shows its prompt: the page stays usable while the job waits, and
+            // the job's own outcome is told when it ends.
+            m_waitingWrite = write;
+            writeWaitingKey(write);
+            updateKeyStatus();
+            step(QString(), true);
+            return;
+        case State::Unlocked:
+        case State::Unknown:
+            writeApiKey(write.key, g_credentialTimeoutMs, KeychainCredentialStore::timeoutText(),
+                        [this, write, step](QString error) {
+                            keyWritten(write, error);
+                            step(error.isEmpty() ? QString() : keyNotSavedText(error), false);
+                        });
+            return;
+        }
+    });
+}
+
+void SettingsPage::writeWaitingKey(const KeyWrite& write) {
+    auto ended = std::make_shared<bool>(false);
+    QTimer::singleShot(g_unlockTimeoutMs, this, [this, write, ended] {
+        if (!std::exchange(*ended, true))
+            finishWaitingWrite(write, notUnlockedInTimeText());
+    });
+    ApiKeyStore::write(
+        write.key, this,
+        [this, write, ended](QString error) {
+            if (!std::exchange(*ended, true)) {
+                finishWaitingWrite(write, error);
+                return;
+            }
+            // The prompt was answered after the page had said the key was not saved: the key
+            // is stored after all, and the user learns it.
+            if (error.isEmpty()) {
+                keyWritten(write, error);
+                reportOutcome(write.purpose, QString());
+            }
+        },
+        kPromptJobLifetimeMs);
+}
+
+void SettingsPage::keyWritten(const KeyWrite& write, const QString& error) {
+    if (!error.isEmpty()) {
+        qCWarning(lcSettings) << "The API key was not stored:" << error;
+        return;
+    }
+    m_apiKeyKnown = true;
+    // What the field holds is stored, unless it was typed over meanwhile.
+    if (_apiKeyController->text().trimmed() == write.key)
+        _apiKeyController->setModified(false);
+    updateKeyStatus();
+}
+
+void SettingsPage::finishWaitingWrite(const KeyWrite& write, const QString& error) {
+    m_waitingWrite.reset();
+    keyWritten(write, error);
+    reportOutcome(write.purpose, error.isEmpty() ? QString() : keyNotSavedText(error));
+    if (m_queuedWrite) {
+        const KeyWrite next = *std::exchange(m_queuedWrite, std::nullopt);
+        writeKeyChecked(next,
+                        [this, purpose = next.purpose](const QString& keyError, bool waiting) {
+                            if (!waiting)
+                                reportOutcome(purpose, keyError);
+                        });
+    }
+    updateKeyStatus();
+}
+
+void SettingsPage::reportOutcome(KeyPurpose purpose, const QString& keyError) {
+    if (purpose == KeyPurpose::Save)
+        showMessage(keyError.isEmpty() ? QStringLiteral("Settings saved successfully!")
+                                       : QStringLiteral("Error saving settings: ") + keyError);
+    else
+        showMessage(keyError.isEmpty()
+                        ? QStringLiteral("Settings reset to defaults and saved successfully!")
+                        : QStringLiteral("Error resetting settings: ") + keyError);
 }
 
 // ----- values -----
@@ -678,6 +856,7 @@ void SettingsPage::setValues(const SettingsValues& v, bool texts) {
 void SettingsPage::_loadSettings() {
     setLoading(true);
     m_apiKeyKnown = false;
+    m_keyNotReadLocked = false;
     // Whatever was read before a failure shows; the rest keeps the page's values.
     SettingsValues v = values(false);
     QString failure;
@@ -704,9 +883,89 @@ void SettingsPage::_loadSettings() {
     // The key comes from the credential store, which answers later. The preferences are all
     // read before it, so a locked keyring does not make the next save overwrite them with the
     // page's first values.
-    readApiKey([this, failure, notice](std::optional<QString> key, QString error) {
-        finishLoad(key, error.isEmpty() ? failure : error, error.isEmpty(), notice);
+    readStoredKey(failure, notice);
+}
+
+void SettingsPage::readStoredKey(const QString& failure, const QString& notice) {
+    using State = SecretServiceProbe::State;
+    checkKeyring([this, failure, notice](State state) {
+        switch (state) {
+        case State::Missing:
+            // Said under the field, where it stays; nothing to wait for.
+            finishLoad(std::nullopt, failure, false, notice);
+            return;
+        case State::NoAnswer:
+            finishLoad(std::nullopt,
+                       failure.isEmpty() ? KeychainCredentialStore::timeoutText() : failure, false,
+                       notice);
+            return;
+        case State::Locked:
+        case State::NoDefaultCollection: {
+            // The read shows the desktop's unlock prompt: the form is usable meanwhile, and the
+            // key fills in once the user has answered it.
+            m_keyReadWaiting = true;
+            updateKeyStatus();
+            const int writesBefore = m_keyWritesStarted;
+            // At the deadline the field says the key could not be read; a later answer of the
+            // prompt still brings the key in.
+            QTimer::singleShot(g_unlockTimeoutMs, this, [this] {
+                if (!m_keyReadWaiting)
+                    return;
+                qCWarning(lcSettings) << "The keyring was not unlocked in time to read the key";
+                m_keyReadWaiting = false;
+                m_keyNotReadLocked = true;
+                updateKeyStatus();
+            });
+            ApiKeyStore::read(
+                this,
+                [this, writesBefore](std::optional<QString> key, QString error) {
+                    if (!error.isEmpty()) {
+                        qCWarning(lcSettings) << "The stored API key was not read:" << error;
+                        m_keyReadWaiting = false;
+                        m_keyNotReadLocked = true;
+                        updateKeyStatus();
+                        return;
+                    }
+                    if (key) {
+                        storedKeyRead(*key, writesBefore);
+                        return;
+                    }
+                    // A prompt that was dismissed or could not be shown ends the read as if no
+                    // key were stored; only a keyring that is open by now says there is none.
+                    checkKeyring([this, writesBefore](SecretServiceProbe::State state) {
+                        if (state == SecretServiceProbe::State::Locked) {
+                            qCWarning(lcSettings) << "The keyring stayed locked; the key is unread";
+                            m_keyReadWaiting = false;
+                            m_keyNotReadLocked = true;
+                            updateKeyStatus();
+                            return;
+                        }
+                        storedKeyRead(QString(), writesBefore);
+                    });
+                },
+                kPromptJobLifetimeMs);
+            finishLoad(std::nullopt, failure, false, notice);
+            return;
+        }
+        case State::Unlocked:
+        case State::Unknown:
+            readApiKey(g_credentialTimeoutMs, KeychainCredentialStore::timeoutText(),
+                       [this, failure, notice](std::optional<QString> key, QString error) {
+                           finishLoad(key, error.isEmpty() ? failure : error, error.isEmpty(),
+                                      notice);
+                       });
+            return;
+        }
     });
+}
+
+void SettingsPage::storedKeyRead(const QString& key, int writesBefore) {
+    m_keyReadWaiting = false;
+    // Neither what the user typed since nor a key written since is covered by the older one.
+    if (writesBefore == m_keyWritesStarted && !_apiKeyController->isModified())
+        _apiKeyController->setText(key);
+    m_apiKeyKnown = true;
+    updateKeyStatus();
 }
 
 void SettingsPage::resetUnreadable(const SettingsValues& v,
@@ -747,17 +1006,14 @@ void SettingsPage::finishLoad(std::optional<QString> key, const QString& error, 
 
 // ----- save and reset -----
 
-void SettingsPage::storeRows(const SettingsValues& v, bool writeKey,
+void SettingsPage::storeRows(const SettingsValues& v, bool writeKey, KeyPurpose purpose,
                              SettingsValues::StoreDone done) {
     SettingsValues::KeyWriter keyWriter;
     if (writeKey)
-        keyWriter = [this](const QString& key, std::function<void(QString)> next) {
-            writeApiKey(key, [this, next](QString error) {
-                if (error.isEmpty()) {
-                    m_apiKeyKnown = true;
-                    _apiKeyController->setModified(false);
-                }
-                next(error);
+        keyWriter = [this, purpose](const QString& key, std::function<void(QString)> next) {
+            writeKeyChecked({key, purpose}, [this, next](const QString& keyError, bool waiting) {
+                m_reportWaiting = waiting;
+                next(keyError);
             });
         };
     v.storeAll(keyWriter, std::move(done));
@@ -779,24 +1035,26 @@ void SettingsPage::_saveSettings() {
     // the stored key could not be read, an emptied field does not stand for it either.
     const bool keyChanged = _apiKeyController->isModified();
     storeRows(
-        v, keyChanged && (m_apiKeyKnown || !v.apiKey.isEmpty()),
+        v, keyChanged && (m_apiKeyKnown || !v.apiKey.isEmpty()), KeyPurpose::Save,
         [this](const QString& error, const QString& keyError) { finishSave(error, keyError); });
 }
 
 void SettingsPage::finishSave(const QString& error, const QString& keyError) {
+    const bool waiting = std::exchange(m_reportWaiting, false);
     if (!error.isEmpty()) {
         fail(QStringLiteral("Error saving settings: "), error);
         return;
     }
-    // Every other row is stored: the pages learn of it even when the key alone failed.
+    // Every other row is stored: the pages learn of it even when the key alone failed, or
+    // waits on the keyring.
     isDarkMode = _darkMode;
     fireNotifiers();
     setLoading(false);
     rebuild();
-    if (!keyError.isEmpty())
-        showMessage(QStringLiteral("Error saving settings: ") + keyNotSavedText(keyError));
+    if (waiting)
+        showMessage(waitingForUnlockText());
     else
-        showMessage(QStringLiteral("Settings saved successfully!"));
+        reportOutcome(KeyPurpose::Save, keyError);
 }
 
 void SettingsPage::_resetToDefaults() {
@@ -816,13 +1074,15 @@ void SettingsPage::_resetToDefaults() {
         const SettingsValues defaults;
         setValues(defaults, true);
         _apiKeyController->clear();
-        storeRows(defaults, true, [this](const QString& failure, const QString& keyError) {
-            finishReset(failure, keyError);
-        });
+        storeRows(defaults, true, KeyPurpose::Reset,
+                  [this](const QString& failure, const QString& keyError) {
+                      finishReset(failure, keyError);
+                  });
     });
 }
 
 void SettingsPage::finishReset(const QString& error, const QString& keyError) {
+    const bool waiting = std::exchange(m_reportWaiting, false);
     if (!error.isEmpty()) {
         fail(QStringLiteral("Error resetting settings: "), error);
         return;
@@ -830,10 +1090,10 @@ void SettingsPage::finishReset(const QString& error, const QString& keyError) {
     isDarkMode = false;
     fireNotifiers();
     setLoading(false);
-    if (!keyError.isEmpty())
-        showMessage(QStringLiteral("Error resetting settings: ") + keyNotSavedText(keyError));
+    if (waiting)
+        showMessage(waitingForUnlockText());
     else
-        showMessage(QStringLiteral("Settings reset to defaults and saved successfully!"));
+        reportOutcome(KeyPurpose::Reset, keyError);
     rebuild();
 }
 

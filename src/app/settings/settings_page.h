@@ -6,6 +6,8 @@
 #include "app/widgets/stepper_row.h"
 #include "app/widgets/themed_check_box.h"
 
+#include "platform/secret_service_probe.h"
+
 #include <QLabel>
 #include <QList>
 #include <QPointer>
@@ -39,6 +41,14 @@ public:
     // store has a shorter deadline of its own; this one also covers a store without one.
     static constexpr int kDefaultCredentialTimeoutMs = 20000;
     static void setCredentialTimeoutMs(int ms); // test seam; 0 or less restores the default
+    // How long a key job may wait on the desktop's unlock or new-keyring prompt: a person has
+    // to notice it and type a password.
+    static constexpr int kDefaultUnlockTimeoutMs = 5 * 60 * 1000;
+    static void setUnlockTimeoutMs(int ms); // test seam; 0 or less restores the default
+    static QString noKeyringText();
+    static QString waitingForUnlockText();
+    static QString keyNotReadText();
+    static QString notUnlockedInTimeText();
     // What follows "Error saving settings: " when the key alone could not be stored.
     static QString keyNotSavedText(const QString& reason);
     // The most the API key field holds; a key that reaches it is refused (see SettingsValues).
@@ -72,6 +82,10 @@ public:
     QLineEdit* apiKeyField() const { return _apiKeyController; }
     QLabel* emailError() const { return m_emailError; }
     QLabel* apiKeyError() const { return m_apiKeyError; }
+    // The line under the key field that tells how the keyring stands (empty when all is well).
+    QLabel* apiKeyStatus() const { return m_apiKeyStatus; }
+    // A key job is waiting on the desktop's prompt.
+    bool isWaitingForKeyring() const { return m_keyReadWaiting || m_waitingWrite.has_value(); }
     QToolButton* gridInfoButton() const { return m_gridInfo; }
     QToolButton* apiInfoButton() const { return m_apiInfo; }
     QToolButton* minAngleInfoButton() const { return m_minAngleInfo; }
@@ -128,7 +142,7 @@ private:
     QWidget* _buildSection(const QString& title, const QList<QWidget*>& children);
     QWidget* _buildTextFormField(QLineEdit* field, const QString& label, const QString& hint,
                                  Qt::InputMethodHints keyboard, QLabel** errorLabel,
-                                 QWidget* trailing = nullptr);
+                                 QWidget* trailing = nullptr, QLabel** statusLabel = nullptr);
     QWidget* _buildQuickActions();
     QWidget* _buildSatelliteCheckboxes();
     QWidget* _buildNotificationSettings();
@@ -157,9 +171,33 @@ private:
     void setValues(const SettingsValues& v, bool texts);
 
     // The credential store answers later, or never: each call ends exactly once, with the
-    // store's answer or with a time-out after the page's deadline.
-    void readApiKey(std::function<void(std::optional<QString> key, QString error)> done);
-    void writeApiKey(const QString& key, std::function<void(QString error)> done);
+    // store's answer or, after `timeoutMs`, with `timeoutText`.
+    void readApiKey(int timeoutMs, const QString& timeoutText,
+                    std::function<void(std::optional<QString> key, QString error)> done);
+    void writeApiKey(const QString& key, int timeoutMs, const QString& timeoutText,
+                     std::function<void(QString error)> done);
+    // Asks the Secret Service how it stands before a key job.
+    void checkKeyring(std::function<void(SecretServiceProbe::State)> done);
+    void readStoredKey(const QString& failure, const QString& notice);
+    // The key read after the keyring was unlocked (empty: none stored).
+    void storedKeyRead(const QString& key, int writesBefore);
+
+    enum class KeyPurpose { Save, Reset };
+    struct KeyWrite {
+        QString key;
+        KeyPurpose purpose;
+    };
+    // Called once: with the key's error text (empty when it was stored) when the job ended or
+    // could not start, or with `waiting` once the job waits on the desktop's prompt; the page
+    // then tells the job's outcome itself when it ends.
+    using KeyStep = std::function<void(const QString& keyError, bool waiting)>;
+    void writeKeyChecked(const KeyWrite& write, KeyStep step);
+    void writeWaitingKey(const KeyWrite& write);
+    void keyWritten(const KeyWrite& write, const QString& error);
+    void finishWaitingWrite(const KeyWrite& write, const QString& error);
+    void reportOutcome(KeyPurpose purpose, const QString& keyError);
+    void updateKeyStatus();
+    QString keyStatusText() const;
 
     // `error`: the first failure of the load, if any; `keyRead`: the credential store answered.
     void finishLoad(std::optional<QString> key, const QString& error, bool keyRead,
@@ -167,7 +205,8 @@ private:
     void resetUnreadable(const SettingsValues& v,
                          const QList<SettingsValues::Unreadable>& unreadable);
     // Save and reset alike: rows 1 to 4, the key (unless `writeKey` is false), rows 6 to 15.
-    void storeRows(const SettingsValues& v, bool writeKey, SettingsValues::StoreDone done);
+    void storeRows(const SettingsValues& v, bool writeKey, KeyPurpose purpose,
+                   SettingsValues::StoreDone done);
     void finishSave(const QString& error, const QString& keyError);
     void finishReset(const QString& error, const QString& keyError);
     void fail(const QString& prefix, const QString& error);
@@ -196,6 +235,14 @@ private:
     // unless the user typed a new one, so a locked keyring never costs the user the key.
     bool m_apiKeyKnown = false;
     bool m_constructing = false;
+    // How the keyring stands, for the line under the key field.
+    bool m_keyringMissing = false;          // the last look found no Secret Service
+    bool m_keyReadWaiting = false;          // the load's read waits on the unlock prompt
+    bool m_keyNotReadLocked = false;        // that read ended without the key
+    std::optional<KeyWrite> m_waitingWrite; // a write waiting on the desktop's prompt
+    std::optional<KeyWrite> m_queuedWrite;  // the next write, once that one has ended
+    bool m_reportWaiting = false;           // the save or reset under way left a write waiting
+    int m_keyWritesStarted = 0;             // so that a late read never covers a newer key
 
     QStackedWidget* m_stack = nullptr;
     QWidget* m_loadingView = nullptr;
@@ -209,6 +256,7 @@ private:
     QList<QWidget*> m_panels;
     QLabel* m_emailError = nullptr;
     QLabel* m_apiKeyError = nullptr;
+    QLabel* m_apiKeyStatus = nullptr;
     QToolButton* m_gridInfo = nullptr;
     QToolButton* m_apiInfo = nullptr;
     QToolButton* m_minAngleInfo = nullptr;

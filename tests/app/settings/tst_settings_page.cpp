@@ -1,5 +1,5 @@
-#include "support/map_test_environment.h"
 #include "support/fake_alert_scheduler.h"
+#include "support/map_test_environment.h"
 #include "support/temp_store.h"
 #include "support/test_main.h"
 
@@ -17,6 +17,7 @@
 #include "passes/notification_list_page.h"
 #include "platform/navigator.h"
 #include "platform/rebuild_notifier.h"
+#include "platform/secret_service_probe.h"
 #include "platform/snack_bar.h"
 
 #include <QAccessible>
@@ -168,7 +169,10 @@ private slots:
         isEnglish = true;
         SettingsPage::setCredentialTimeoutMs(0);
     }
-    void cleanup() { SettingsPage::setCredentialTimeoutMs(0); }
+    void cleanup() {
+        SettingsPage::setCredentialTimeoutMs(0);
+        SettingsPage::setUnlockTimeoutMs(0);
+    }
 
     void validatorsOnSave_data();
     void validatorsOnSave();
@@ -194,6 +198,12 @@ private slots:
     void untouchedKeyIsNotWritten();
     void credentialStoreFailingOnLoad_data();
     void credentialStoreFailingOnLoad();
+    void noKeyringIsToldAtOnce();
+    void lockedKeyringWaitsAndTellsTheOutcome_data();
+    void lockedKeyringWaitsAndTellsTheOutcome();
+    void keyTypedWhileAWriteWaitsFollowsIt();
+    void lockedKeyringOnLoad_data();
+    void lockedKeyringOnLoad();
     void valueOfAnotherTypeOnLoad_data();
     void valueOfAnotherTypeOnLoad();
     void satelliteColumnsAndLabels_data();
@@ -859,6 +869,250 @@ void tst_SettingsPage::credentialStoreFailingOnLoad() {
     save(page);
     QVERIFY(waitLoaded(page));
     QCOMPARE(env.credentials.values.value("n2yo_api_key"), QString("TYPED-KEY-99"));
+}
+
+void tst_SettingsPage::noKeyringIsToldAtOnce() {
+    // Without a Secret Service there is nothing to wait for: the line under the key field says
+    // so from the load on, and a save says so at once, without starting a job that could only
+    // run into its deadline (a store that never answers shows it: the save would take 20 s).
+    Env env;
+    env.store.keyring()->state = SecretServiceProbe::State::Missing;
+    env.credentials.neverAnswer = true;
+    SettingsPage page;
+    page.show();
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(page.apiKeyStatus()->text(), SettingsPage::noKeyringText());
+    QVERIFY(!page.apiKeyStatus()->isHidden());
+    QCOMPARE(env.credentials.reads, 0);
+    QVERIFY(message(&page).isEmpty());
+
+    QTest::keyClicks(page.apiKeyField(), "NEW-KEY-12345");
+    QTest::keyClicks(page.callsignField(), "qx7zrv");
+    env.prefs()->writtenKeys.clear();
+    save(page);
+    QVERIFY(QTest::qWaitFor([&] { return !page.isLoading(); }, 1000));
+    QCOMPARE(message(&page), "Error saving settings: " + SettingsPage::noKeyringText());
+    QCOMPARE(env.credentials.writes, 0);
+    QStringList others = tableOrder();
+    others.removeAll("credential:n2yo_api_key");
+    QCOMPARE(env.prefs()->writtenKeys, others);
+    QCOMPARE(env.prefs()->getString("default_callsign"), std::optional<QString>("QX7ZRV"));
+    QCOMPARE(env.notified, kNotifierOrder);
+    QCOMPARE(page.apiKeyField()->text(), QString("NEW-KEY-12345"));
+}
+
+void tst_SettingsPage::lockedKeyringWaitsAndTellsTheOutcome_data() {
+    QTest::addColumn<QString>("purpose"); // save or reset
+    QTest::addColumn<QString>("outcome"); // how the user answers the desktop's prompt
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("stored"); // the key in the keyring afterwards
+    const QString refusal = KeychainCredentialStore::unavailableText("the prompt was dismissed");
+    QTest::newRow("unlocked") << "save"
+                              << "unlock"
+                              << "Settings saved successfully!"
+                              << "NEW-KEY-12345";
+    QTest::newRow("refused") << "save"
+                             << "refuse"
+                             << "Error saving settings: " + SettingsPage::keyNotSavedText(refusal)
+                             << "OLD-KEY-1";
+    QTest::newRow("not answered") << "save"
+                                  << "ignore"
+                                  << "Error saving settings: " +
+                                         SettingsPage::keyNotSavedText(
+                                             SettingsPage::notUnlockedInTimeText())
+                                  << "OLD-KEY-1";
+    QTest::newRow("reset, unlocked") << "reset"
+                                     << "unlock"
+                                     << "Settings reset to defaults and saved successfully!"
+                                     << "";
+    QTest::newRow("not yet created, created") << "save"
+                                              << "create"
+                                              << "Settings saved successfully!"
+                                              << "NEW-KEY-12345";
+}
+
+void tst_SettingsPage::lockedKeyringWaitsAndTellsTheOutcome() {
+    // A locked keyring shows the desktop's unlock prompt, which takes a person: the other rows
+    // are stored at once, the page is usable while the key waits, and what became of the key is
+    // told when its job ends, never a failure first and the key stored after it.
+    QFETCH(QString, purpose);
+    QFETCH(QString, outcome);
+    QFETCH(QString, expected);
+    QFETCH(QString, stored);
+    Env env;
+    env.credentials.values.insert("n2yo_api_key", "OLD-KEY-1");
+    SettingsPage page;
+    page.show();
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(page.apiKeyField()->text(), QString("OLD-KEY-1"));
+    env.store.keyring()->state = outcome == "create"
+                                     ? SecretServiceProbe::State::NoDefaultCollection
+                                     : SecretServiceProbe::State::Locked;
+    env.credentials.holdAnswers = true;
+    // The short deadline of a store that does not answer at all must not cut this job.
+    SettingsPage::setCredentialTimeoutMs(50);
+    if (outcome == "ignore")
+        SettingsPage::setUnlockTimeoutMs(1500);
+    page.apiKeyField()->selectAll();
+    QTest::keyClicks(page.apiKeyField(), "NEW-KEY-12345");
+    QTest::mouseClick(page.darkModeBox(), Qt::LeftButton);
+    env.prefs()->writtenKeys.clear();
+    if (purpose == "save")
+        save(page);
+    else
+        confirmReset(page);
+    QVERIFY(QTest::qWaitFor([&] { return !page.isLoading(); }, 1000));
+    QCOMPARE(message(&page), SettingsPage::waitingForUnlockText());
+    QVERIFY(page.isWaitingForKeyring());
+    QCOMPARE(page.apiKeyStatus()->text(), SettingsPage::waitingForUnlockText());
+    QVERIFY(!page.apiKeyStatus()->isHidden());
+    QCOMPARE(page.currentView(), page.form());
+    QVERIFY(page.saveButton()->isEnabled());
+    QCOMPARE(env.notified, kNotifierOrder);
+    QCOMPARE(env.credentials.writes, 1);
+    if (purpose == "save") {
+        QCOMPARE(env.prefs()->writtenKeys, tableOrder());
+        QCOMPARE(env.prefs()->getBool("dark_mode_enabled"), std::optional<bool>(true));
+    }
+    QVERIFY(env.credentials.lastTimeoutMs >= (outcome == "ignore" ? 1500 : 60000));
+    QTest::qWait(150); // well past the short deadline: still waiting, nothing said
+    QVERIFY(page.isWaitingForKeyring());
+    QCOMPARE(message(&page), SettingsPage::waitingForUnlockText());
+
+    // The rest of the page works meanwhile; the waiting key is not written twice.
+    env.notified.clear();
+    page.callsignField()->setText("QX7ZRV");
+    save(page);
+    QVERIFY(QTest::qWaitFor([&] { return !page.isLoading(); }, 1000));
+    QCOMPARE(env.prefs()->getString("default_callsign"), std::optional<QString>("QX7ZRV"));
+    QCOMPARE(env.notified, kNotifierOrder);
+    QCOMPARE(env.credentials.writes, 1);
+
+    if (outcome == "refuse")
+        env.credentials.failWritesWith =
+            KeychainCredentialStore::unavailableText("the prompt was dismissed");
+    if (outcome != "ignore")
+        env.credentials.releaseHeld();
+    QVERIFY(QTest::qWaitFor([&] { return !page.isWaitingForKeyring(); }, 5000));
+    QCOMPARE(message(&page), expected);
+    QVERIFY(page.apiKeyStatus()->isHidden());
+    QCOMPARE(env.credentials.values.value("n2yo_api_key"), stored);
+    QVERIFY(!message(&page).contains("NEW-KEY"));
+    if (outcome == "ignore") {
+        // The prompt is answered after the deadline: the key lands after all, and the page
+        // says so rather than leave "not saved" standing.
+        env.credentials.releaseHeld();
+        QTRY_COMPARE(message(&page), QString("Settings saved successfully!"));
+        QCOMPARE(env.credentials.values.value("n2yo_api_key"), QString("NEW-KEY-12345"));
+        QVERIFY(!page.apiKeyField()->isModified());
+    }
+    QCOMPARE(env.credentials.writes, 1);
+}
+
+void tst_SettingsPage::keyTypedWhileAWriteWaitsFollowsIt() {
+    // One job waits on the prompt at a time; a key typed meanwhile is written once that job has
+    // ended, so the newest key is the one that stays.
+    Env env;
+    SettingsPage page;
+    page.show();
+    QVERIFY(waitLoaded(page));
+    env.store.keyring()->state = SecretServiceProbe::State::Locked;
+    env.credentials.holdAnswers = true;
+    QTest::keyClicks(page.apiKeyField(), "FIRST-KEY-123");
+    save(page);
+    QVERIFY(QTest::qWaitFor([&] { return page.isWaitingForKeyring() && !page.isLoading(); }, 1000));
+    page.apiKeyField()->selectAll();
+    QTest::keyClicks(page.apiKeyField(), "SECOND-KEY-45");
+    save(page);
+    QVERIFY(QTest::qWaitFor([&] { return !page.isLoading(); }, 1000));
+    QCOMPARE(message(&page), SettingsPage::waitingForUnlockText());
+    QCOMPARE(env.credentials.writes, 1);
+    // The user unlocks: the first job lands, then the second, which finds the keyring open.
+    env.store.keyring()->state = SecretServiceProbe::State::Unlocked;
+    env.credentials.holdAnswers = false;
+    env.credentials.releaseHeld();
+    QVERIFY(QTest::qWaitFor([&] { return env.credentials.writes == 2; }, 2000));
+    QTRY_COMPARE(env.credentials.values.value("n2yo_api_key"), QString("SECOND-KEY-45"));
+    QTRY_VERIFY(!page.isWaitingForKeyring());
+    QTRY_VERIFY(!page.apiKeyField()->isModified());
+    QCOMPARE(message(&page), QString("Settings saved successfully!"));
+}
+
+void tst_SettingsPage::lockedKeyringOnLoad_data() {
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("unlocked") << "unlock";
+    QTest::newRow("unlocked, no key stored") << "none";
+    // A dismissed prompt, or one that cannot be shown, ends the read as if there were no key.
+    QTest::newRow("prompt dismissed") << "dismiss";
+    QTest::newRow("refused") << "refuse";
+    QTest::newRow("typed over before the unlock") << "typed";
+}
+
+void tst_SettingsPage::lockedKeyringOnLoad() {
+    // Reading the stored key from a locked keyring waits on the unlock prompt: the form shows
+    // the preferences meanwhile, and the key field says what it waits for, then either shows
+    // the key or that the stored key could not be read, so the user does not type it again for
+    // nothing.
+    QFETCH(QString, outcome);
+    Env env;
+    env.prefs()->setString("default_callsign", "QX7ZRV");
+    env.credentials.values.insert("n2yo_api_key", "STORED-KEY-1");
+    env.store.keyring()->state = SecretServiceProbe::State::Locked;
+    env.credentials.holdAnswers = true;
+    SettingsPage::setCredentialTimeoutMs(50);
+    QAccessible::setActive(true);
+    SettingsPage page;
+    page.show();
+    QVERIFY(waitLoaded(page));
+    QCOMPARE(page.currentView(), page.form());
+    QCOMPARE(page.callsignField()->text(), QString("QX7ZRV"));
+    QVERIFY(page.apiKeyField()->text().isEmpty());
+    QCOMPARE(page.apiKeyStatus()->text(), SettingsPage::waitingForUnlockText());
+    const auto description = [&page] {
+        return QAccessible::queryAccessibleInterface(page.apiKeyField())
+            ->text(QAccessible::Description);
+    };
+    QCOMPARE(description(), SettingsPage::waitingForUnlockText());
+    QTest::qWait(150); // past the short deadline
+    QVERIFY(page.isWaitingForKeyring());
+    QVERIFY(message(&page).isEmpty());
+
+    if (outcome == "refuse")
+        env.credentials.failReadsWith =
+            KeychainCredentialStore::unavailableText("the prompt was dismissed");
+    if (outcome == "typed")
+        QTest::keyClicks(page.apiKeyField(), "TYPED-KEY-99");
+    if (outcome == "none" || outcome == "dismiss")
+        env.credentials.values.remove("n2yo_api_key");
+    if (outcome == "unlock" || outcome == "none" || outcome == "typed")
+        env.store.keyring()->state = SecretServiceProbe::State::Unlocked;
+    env.credentials.holdAnswers = false;
+    env.credentials.releaseHeld();
+    QVERIFY(QTest::qWaitFor([&] { return !page.isWaitingForKeyring(); }, 2000));
+    if (outcome == "unlock") {
+        QCOMPARE(page.apiKeyField()->text(), QString("STORED-KEY-1"));
+        QVERIFY(page.apiKeyStatus()->isHidden());
+    } else if (outcome == "typed") {
+        QCOMPARE(page.apiKeyField()->text(), QString("TYPED-KEY-99"));
+        QVERIFY(page.apiKeyStatus()->isHidden());
+    } else if (outcome == "none") {
+        QVERIFY(page.apiKeyField()->text().isEmpty());
+        QVERIFY(page.apiKeyStatus()->isHidden());
+    } else {
+        QVERIFY(page.apiKeyField()->text().isEmpty());
+        QCOMPARE(page.apiKeyStatus()->text(), SettingsPage::keyNotReadText());
+        QVERIFY(!page.apiKeyStatus()->isHidden());
+        QCOMPARE(description(), SettingsPage::keyNotReadText());
+        // A save then leaves the key that could not be read alone.
+        env.credentials.failReadsWith.clear();
+        env.credentials.values.insert("n2yo_api_key", "STORED-KEY-1");
+        save(page);
+        QVERIFY(waitLoaded(page));
+        QCOMPARE(message(&page), QString("Settings saved successfully!"));
+        QCOMPARE(env.credentials.writes, 0);
+        QCOMPARE(env.credentials.values.value("n2yo_api_key"), QString("STORED-KEY-1"));
+    }
+    QAccessible::setActive(false);
 }
 
 void tst_SettingsPage::valueOfAnotherTypeOnLoad_data() {

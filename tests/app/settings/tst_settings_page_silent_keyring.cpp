@@ -7,7 +7,7 @@
 // This is its own program because the process-wide session-bus connection that libsecret keeps
 // is made once: it has to point at the private bus from the very first keychain job.
 
-#include "support/silent_secret_bus.h"
+#include "support/fake_secret_bus.h"
 #include "support/temp_store.h"
 #include "support/test_main.h"
 
@@ -39,7 +39,7 @@ private slots:
     void saveStoresEveryOtherRowAndNamesTheKey();
 
 private:
-    SilentSecretBus m_secrets;
+    FakeSecretBus m_secrets;
 };
 
 void tst_SettingsPageSilentKeyring::initTestCase() {
@@ -57,6 +57,7 @@ void tst_SettingsPageSilentKeyring::saveStoresEveryOtherRowAndNamesTheKey() {
     TempStore store;
     // The real credential store, over the private bus, in place of the fixture's memory one.
     CredentialStore::setInstance(nullptr);
+    SecretServiceProbe::setInstance(nullptr);
     store.prefs()->setString("default_callsign", "QX7ZRV");
     SettingsPage::setCredentialTimeoutMs(400);
     SettingsPage page;
