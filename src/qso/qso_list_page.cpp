@@ -326,6 +326,10 @@ QString MyQsoListPage::title() const {
            QStringLiteral(")");
 }
 
+QsoDeleteDialog* MyQsoListPage::shownDialog() const {
+    return m_dialog;
+}
+
 QWidget* MyQsoListPage::currentBodyView() const {
     return m_body->currentWidget();
 }

@@ -71,7 +71,7 @@ public:
     QLabel* emptyLabel() const { return m_emptyLabel; }
     QProgressBar* exportProgress() const { return m_progress; }
     QWidget* currentBodyView() const;
-    QsoDeleteDialog* shownDialog() const { return m_dialog; }
+    QsoDeleteDialog* shownDialog() const;
     // Fills the menu for the list as it stands (done each time it is about to show).
     void populateMenu();
 
