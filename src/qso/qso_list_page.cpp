@@ -349,7 +349,8 @@ void MyQsoListPage::rebuild() {
     m_satelliteFrame->applyTheme();
     m_clearButton->setStyleSheet(StyleSheets::iconButton());
     IconCache::setIcon(m_clearButton, glyphIcon(Glyph::Clear, ink));
-    m_menuButton->setStyleSheet(StyleSheets::iconButton());
+    m_menuButton->setStyleSheet(StyleSheets::iconButton() +
+                                QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     FontConstants::rez_GlobalFontStyle()
         .withSize(15)
         .withWeight(QFont::Normal)

@@ -175,6 +175,8 @@ int main(int argc, char** argv) {
                                                         : QsoStorageManager::encode(qsoSample));
     qsoLog.close();
     QsoStorageManager::setInstance(&qsoStorage);
+    if (args.contains("qso-list"))
+        prefs->setBool(PrefKeys::firstTimeLaunch, false);
     if (int i = args.indexOf("--qso-sheet"); i > 0 && i + 1 < args.size()) {
         const QsoSheetPainter sheet(qsoSample, Clock::now());
         QSaveFile out(args[i + 1]);
