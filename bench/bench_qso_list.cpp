@@ -94,6 +94,7 @@ void BM_Image(benchmark::State& state) {
         BandedPngCapture capture(
             sheet.size(), QsoExports::kImagePixelRatio,
             [&sheet](QPainter& p, const QRectF& band) { sheet.paint(p, band); }, true);
+        capture.setBandBytes(QsoExports::kImageBandBytes);
         QEventLoop loop;
         QString error;
         QObject::connect(&capture, &BandedPngCapture::finished, &loop, [&](const QString& e) {

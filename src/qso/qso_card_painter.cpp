@@ -80,19 +80,20 @@ QsoCardPainter::Button QsoCardPainter::buttonAt(const QRectF& box, const QPointF
 }
 
 QList<QsoCardPainter::Row> QsoCardPainter::leftRows(const QsoRecord& r) {
-    return {{QStringLiteral("Grid:"), r.grid()},
-            {QStringLiteral("Date:"), r.getFormattedDate()},
-            {QStringLiteral("Time:"), r.getFormattedTime()},
-            {QStringLiteral("Mode:"), r.mode()}};
+    return {_buildDetailRow(QStringLiteral("Grid:"), r.grid()),
+            _buildDetailRow(QStringLiteral("Date:"), r.getFormattedDate()),
+            _buildDetailRow(QStringLiteral("Time:"), r.getFormattedTime()),
+            _buildDetailRow(QStringLiteral("Mode:"), r.mode())};
 }
 
 QList<QsoCardPainter::Row> QsoCardPainter::rightRows(const QsoRecord& r) {
-    QList<Row> rows{{QStringLiteral("TX:"), r.txBand() + QStringLiteral(" / ") + r.txFreq()},
-                    {QStringLiteral("RX:"), r.rxBand() + QStringLiteral(" / ") + r.rxFreq()}};
+    QList<Row> rows{
+        _buildDetailRow(QStringLiteral("TX:"), r.txBand() + QStringLiteral(" / ") + r.txFreq()),
+        _buildDetailRow(QStringLiteral("RX:"), r.rxBand() + QStringLiteral(" / ") + r.rxFreq())};
     if (!r.myCallsign().isEmpty())
-        rows << Row{QStringLiteral("My Call:"), r.myCallsign()};
+        rows << _buildDetailRow(QStringLiteral("My Call:"), r.myCallsign());
     if (!r.myGrid().isEmpty())
-        rows << Row{QStringLiteral("My Grid:"), r.myGrid()};
+        rows << _buildDetailRow(QStringLiteral("My Grid:"), r.myGrid());
     return rows;
 }
 

@@ -40,6 +40,10 @@ public:
     static QRectF deleteButtonRect(const QRectF& box);
     static Button buttonAt(const QRectF& box, const QPointF& point);
 
+    // One detail row: a small label, a 4 px gap, the value in bold cut with an ellipsis.
+    static Row _buildDetailRow(const QString& label, const QString& value) {
+        return {label, value};
+    }
     // "Grid:", "Date:", "Time:", "Mode:".
     static QList<Row> leftRows(const QsoRecord& record);
     // "TX:", "RX:", then "My Call:" and "My Grid:" when they are not empty.

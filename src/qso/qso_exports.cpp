@@ -235,6 +235,7 @@ ExportRunner::Parameters QsoExports::imageParameters(const QList<QsoRecord>& rec
             sheet->size(), kImagePixelRatio,
             [sheet](QPainter& painter, const QRectF& band) { sheet->paint(painter, band); }, true,
             run);
+        capture->setBandBytes(kImageBandBytes);
         if (progress)
             QObject::connect(capture, &BandedPngCapture::progress, run,
                              [guard, progress](double f) {

@@ -26,6 +26,9 @@ public:
         QStringLiteral("Sharing unavailable. File saved to: ");
     static constexpr int kImageSettleDelayMs = 500;
     static constexpr qreal kImagePixelRatio = 2.0;
+    // Half the capture's usual band: a band of cards takes twice as long to paint as one of a
+    // pass sheet, and each band is one turn of the event loop.
+    static constexpr qint64 kImageBandBytes = 1024 * 1024;
 
     // One CSV value: as it is, or quoted (inner quotes doubled) when it holds a comma, a double
     // quote, a CR or an LF, so an imported text can neither shift nor split the columns.

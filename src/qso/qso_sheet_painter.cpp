@@ -79,10 +79,14 @@ void QsoSheetPainter::paint(QPainter& p, const QRectF& band) const {
         std::min(int(m_records.size()) - 1, int(std::floor((band.bottom() - m_cardsTop) / step)));
     for (int i = first; i <= last; ++i)
         if (cardRect(i).intersects(band))
-            m_cards.paint(p, cardRect(i), m_records.at(i), false);
+            _buildExportQsoCard(p, i);
     if (footerRect().intersects(band))
         paintFooter(p);
     p.restore();
+}
+
+void QsoSheetPainter::_buildExportQsoCard(QPainter& p, int index) const {
+    m_cards.paint(p, cardRect(index), m_records.at(index), false);
 }
 
 void QsoSheetPainter::paintBackground(QPainter& p, const QRectF& band) const {

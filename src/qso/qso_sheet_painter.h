@@ -37,6 +37,8 @@ public:
 
     // Paints what lies inside `band` (sheet coordinates).
     void paint(QPainter& painter, const QRectF& band) const;
+    // One card of the sheet: the list's card of the record, without its buttons.
+    void _buildExportQsoCard(QPainter& painter, int index) const;
 
 private:
     void paintBackground(QPainter& p, const QRectF& band) const;
