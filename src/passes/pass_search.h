@@ -56,6 +56,10 @@ public:
     double minPassAngle() const { return _minPassAngle; }
     const QStringList& enabledSatellites() const { return _enabledSatellites; }
 
+    // Shows `passes` as a finished search would (records the client never makes, for tests and
+    // benchmarks of the pages).
+    void putPasses(PassRecordList passes) { finishLoading(std::move(passes)); }
+
     // The alert toggle's changes of the key set after the alert service has answered.
     void addScheduledPassKey(const QString& key);
     void removeScheduledPassKey(const QString& key);

@@ -3,6 +3,7 @@
 #include "app/catalogue/satellite_defaults.h"
 #include "app/theme/font_constants.h"
 #include "app/theme/theme_colors.h"
+#include "passes/compass_painters.h"
 #include "passes/pass_reading.h"
 
 #include <QFontMetricsF>
@@ -101,6 +102,8 @@ PassSheetPainter::PassSheetPainter(PassExports::Context context, const QDateTime
         const auto azimuths = PassReading::_getAosLosAzimuth(record);
         card.quality = PassQuality::of(maxElevation);
         card.timeUntil = PassReading::_getTimeUntilPass(aos);
+        card.aosAzimuth = azimuths.aos;
+        card.losAzimuth = azimuths.los;
         card.rows << QList<Cell>{
             {QStringLiteral("Date:"), PassReading::_formatDate(aos)},
             {QStringLiteral("Duration:"), PassReading::_getPassDuration(record)},
@@ -218,6 +221,13 @@ void PassSheetPainter::paintHeader(QPainter& p) const {
     }
 }
 
+QRectF PassSheetPainter::pathBoxRect(int index) const {
+    const QRectF& box = m_cards.at(index);
+    const qreal detailsTop = box.top() + kCardPad + kChipRow + 10;
+    return QRectF(box.left() + kCardPad + (kPathColumn - kPathBox) / 2.0, detailsTop + kPathLabel,
+                  kPathBox, kPathBox);
+}
+
 qreal PassSheetPainter::chipWidth(const QString& text) const {
     return QFontMetricsF(m_chipFont).horizontalAdvance(text) + 2 * kChipPad;
 }
@@ -280,17 +290,17 @@ void PassSheetPainter::paintCard(QPainter& p, const QRectF& box, int index) cons
         cx += w + kChipGap;
     }
 
-    // Details: "Path" over an empty box where the mini compass goes, then the rows of cells.
+    // Details: "Path" over the mini compass of the pass, then the rows of cells.
     const qreal detailsTop = top + kChipRow + 10;
     p.setFont(m_boldFont);
     p.setPen(m_labelColor);
     p.drawText(QRectF(left, detailsTop, kPathColumn, kPathLabel), Qt::AlignHCenter | Qt::AlignTop,
                QStringLiteral("Path"));
-    const QRectF path(left + (kPathColumn - kPathBox) / 2, detailsTop + kPathLabel, kPathBox,
-                      kPathBox);
-    p.setPen(QPen(m_valueColor, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(path.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    const QRectF path = pathBoxRect(index);
+    p.save();
+    p.translate(path.topLeft());
+    CompassPainter(card.aosAzimuth, card.losAzimuth).paint(&p, path.size());
+    p.restore();
 
     const qreal cellsLeft = left + kPathColumn + kCardPad;
     const qreal cellsWidth = right - cellsLeft;

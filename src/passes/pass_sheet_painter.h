@@ -10,6 +10,8 @@
 #include <QSize>
 #include <QString>
 
+#include <optional>
+
 class QPainter;
 
 // The export sheet of a pass list, painted rather than built of widgets: a header, one card per
@@ -32,6 +34,8 @@ public:
     QRectF headerRect() const { return m_header; }
     const QList<QRectF>& cardRects() const { return m_cards; }
     QRectF footerRect() const { return m_footer; }
+    // Where card `index` shows the mini compass of its pass (kPathBox square).
+    QRectF pathBoxRect(int index) const;
     bool darkScheme() const { return m_dark; }
 
     // Paints what lies inside `band` (sheet coordinates).
@@ -50,6 +54,8 @@ private:
         QString quality;
         QString name;
         QString timeUntil;
+        std::optional<double> aosAzimuth;
+        std::optional<double> losAzimuth;
         QList<QList<Cell>> rows;
     };
 

@@ -18,6 +18,8 @@ SnackBar::SnackBar(QWidget* window, const QString& text, const SnackBarOptions& 
         m_options.background = QColor(0xFF323232);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 14);
+    // Messages carry typed and logged text ("No defaults found for " + a name): never markup.
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setWordWrap(true);
     QPalette p = m_label->palette();
     p.setColor(QPalette::WindowText, Qt::white);

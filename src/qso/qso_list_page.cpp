@@ -12,11 +12,13 @@
 #include "platform/navigator.h"
 #include "platform/rebuild_notifier.h"
 #include "platform/snack_bar.h"
+#include "qso/new_qso_page.h"
 #include "qso/qso_exports.h"
 #include "qso/qso_json_import.h"
 #include "qso/qso_list_delegate.h"
 #include "qso/qso_list_delete_dialog.h"
 #include "qso/qso_list_model.h"
+#include "qso/qso_log_moved_dialog.h"
 #include "qso/qso_logging.h"
 #include "qso/qso_storage_manager.h"
 
@@ -466,12 +468,16 @@ void MyQsoListPage::_clearFilters() {
 // ----- Edit and delete -----
 
 void MyQsoListPage::_editQso(int row) {
-    if (row < 0 || row >= m_model->rowCount() || !editPageFactory())
+    if (row < 0 || row >= m_model->rowCount())
         return;
     Navigator* navigator = Navigator::instance();
     if (!navigator)
         return;
-    QWidget* form = editPageFactory()(m_model->recordAt(row), m_model->positionAt(row));
+    // The form in edit mode: the card's record and its position in the log as loaded, which
+    // the storage checks again before it replaces anything.
+    QWidget* form = editPageFactory()
+                        ? editPageFactory()(m_model->recordAt(row), m_model->positionAt(row))
+                        : new HomePage2(m_model->recordAt(row), m_model->positionAt(row));
     if (!form)
         return;
     QPointer<MyQsoListPage> self(this);
@@ -584,6 +590,9 @@ void MyQsoListPage::_importFromJson() {
             if (result.added)
                 self->_loadQsos();
             self->showMessage(result.message);
+            // The unreadable log was kept aside: say where, so its contacts can be found.
+            if (!result.setAsidePath.isEmpty())
+                QsoLogMovedDialog::showFor(self, result.setAsidePath);
         });
 }
 

@@ -35,7 +35,8 @@ public:
     explicit MyQsoListPage(QWidget* parent = nullptr);
     ~MyQsoListPage() override;
 
-    // What `_editQso` pushes for the card's record and its position in the log.
+    // Test seam: what `_editQso` pushes for the card's record and its position in the log;
+    // empty (the default) pushes HomePage2 in edit mode.
     using EditPageFactory = std::function<QWidget*(const QsoRecord& record, int editIndex)>;
     static void setEditPageFactory(EditPageFactory factory);
 

@@ -3,6 +3,7 @@
 #include "app/export/export_runner.h"
 #include "app/theme/global_flags.h"
 #include "app/theme/theme_colors.h"
+#include "passes/sky_plot_geometry.h"
 #include "platform/app_paths.h"
 #include "platform/banded_png_capture.h"
 #include "platform/clock.h"
@@ -90,6 +91,7 @@ private slots:
     void bothSchemesAt1800Pixels_data();
     void bothSchemesAt1800Pixels();
     void smallBandsEqualOneBand();
+    void pathBoxShowsTheMiniCompass();
     void imageExportOfThreeHundredPasses();
     void imageExportMessages();
 
@@ -162,6 +164,28 @@ void tst_PassSheetPainter::smallBandsEqualOneBand() {
         QCOMPARE(banded.convertToFormat(QImage::Format_RGB888),
                  whole.convertToFormat(QImage::Format_RGB888));
     }
+}
+
+void tst_PassSheetPainter::pathBoxShowsTheMiniCompass() {
+    PassExports::Context c = context(PassExports::Page::OneSat, 2);
+    c.passes[1].erase("pass"); // no azimuths: a dial without dots
+    const PassSheetPainter sheet(c, Clock::now());
+    const QImage image = QImage::fromData(capture(sheet, 0), "PNG");
+    auto near = [&image](const QPointF& logical, QRgb rgb) {
+        const QRgb p = image.pixel((logical * PassSheetPainter::kPixelRatio).toPoint());
+        return qAbs(qRed(p) - qRed(rgb)) < 12 && qAbs(qGreen(p) - qGreen(rgb)) < 12 &&
+               qAbs(qBlue(p) - qBlue(rgb)) < 12;
+    };
+    const QRectF box = sheet.pathBoxRect(0);
+    QCOMPARE(box.size(), QSizeF(40, 40));
+    // The dots sit 16 px from the centre (the dial's radius 18, less 2) at AOS 120 and LOS 240.
+    QVERIFY(near(SkyPlotGeometry::pointAt(box.center(), 120, 16), 0xFF4CAF50));
+    QVERIFY(near(SkyPlotGeometry::pointAt(box.center(), 240, 16), 0xFFF44336));
+    const QRectF bare = sheet.pathBoxRect(1);
+    QVERIFY(!near(SkyPlotGeometry::pointAt(bare.center(), 120, 16), 0xFF4CAF50));
+    QVERIFY(!near(SkyPlotGeometry::pointAt(bare.center(), 240, 16), 0xFFF44336));
+    // Its centre dot.
+    QVERIFY(near(bare.center(), 0xFF720F0F));
 }
 
 void tst_PassSheetPainter::imageExportOfThreeHundredPasses() {

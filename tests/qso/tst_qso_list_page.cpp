@@ -5,10 +5,12 @@
 #include "platform/clock.h"
 #include "platform/navigator.h"
 #include "platform/snack_bar.h"
+#include "qso/new_qso_page.h"
 #include "qso/qso_card_painter.h"
 #include "qso/qso_exports.h"
 #include "qso/qso_list_delegate.h"
 #include "qso/qso_list_delete_dialog.h"
+#include "qso/qso_log_moved_dialog.h"
 #include "qso/qso_sheet_painter.h"
 #include "qso/qso_storage_manager.h"
 
@@ -158,6 +160,7 @@ private slots:
     void noRecordsAtAll();
     void unreadableLogSaysSo();
     void twinsAreEditedAndDeletedByTheirOwnCard();
+    void theEditFormUpdatesTheCardsOwnRecord();
     void aLogChangedBehindTheListDeletesNothing();
     void deleteAnsweredOtherwiseDeletesNothing_data();
     void deleteAnsweredOtherwiseDeletesNothing();
@@ -326,6 +329,34 @@ void tst_QsoListPage::twinsAreEditedAndDeletedByTheirOwnCard() {
     QCOMPARE(left.first().mode(), QString("FM"));
 }
 
+void tst_QsoListPage::theEditFormUpdatesTheCardsOwnRecord() {
+    Env env;
+    writeLog({contact("AB1CD", "ISS", "FM"), contact("AB1CD", "ISS", "SSB")});
+    MyQsoListPage* page = env.open();
+    QVERIFY(page);
+    QTest::mouseClick(page->listView()->viewport(), Qt::LeftButton, {},
+                      env.cardButton(page, 1, QsoCardPainter::Button::Edit).center());
+    QPointer<HomePage2> form = qobject_cast<HomePage2*>(env.nav->currentRoute());
+    QVERIFY(form);
+    QVERIFY(form->isEditMode());
+    QCOMPARE(form->editIndex(), 1);
+    QCOMPARE(form->field(HomePage2::Mode)->text(), QString("SSB"));
+    form->field(HomePage2::Mode)->setText("CW");
+    QTest::mouseClick(form->addButton(), Qt::LeftButton);
+    // The form closes itself after the update; the list reads the log again.
+    QTRY_VERIFY_WITH_TIMEOUT(!form, 5000);
+    QTRY_VERIFY(!page->isLoading());
+    QCOMPARE(env.nav->currentRoute(), page);
+    const QList<QsoRecord> log = QsoStorageManager::_instance()->loadQsos();
+    QCOMPARE(log.size(), 2);
+    QStringList modes;
+    for (const QsoRecord& r : log)
+        modes << r.mode();
+    modes.sort();
+    QCOMPARE(modes, QStringList({"CW", "FM"}));
+    QCOMPARE(page->filteredQsos().size(), 2);
+}
+
 void tst_QsoListPage::aLogChangedBehindTheListDeletesNothing() {
     Env env;
     writeLog({contact("AB1CD", "ISS"), contact("XY9Z", "ISS")});
@@ -471,8 +502,12 @@ void tst_QsoListPage::importIntoAnUnreadableLogSetsItAside() {
     const QStringList aside =
         QDir(QFileInfo(logPath()).path()).entryList({"qso_log_unreadable_*.json"}, QDir::Files);
     QCOMPARE(aside.size(), 1);
-    QCOMPARE(QsoFixtures::readBytes(QFileInfo(logPath()).path() + "/" + aside.first()),
-             QByteArray("not a log"));
+    const QString asidePath = QFileInfo(logPath()).path() + "/" + aside.first();
+    QCOMPARE(QsoFixtures::readBytes(asidePath), QByteArray("not a log"));
+    // The user is told where the old log went.
+    auto* moved = qobject_cast<QsoLogMovedDialog*>(env.nav->currentRoute());
+    QVERIFY(moved);
+    QCOMPARE(moved->text(), QsoLogMovedDialog::message(asidePath));
 }
 
 void tst_QsoListPage::textExportsWriteTheirFiles() {

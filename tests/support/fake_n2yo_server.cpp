@@ -75,8 +75,8 @@ FakeN2YOServer::~FakeN2YOServer() {
     m_server.close();
 }
 
-bool FakeN2YOServer::start() {
-    return m_server.listen(QHostAddress::LocalHost, 0);
+bool FakeN2YOServer::start(quint16 port) {
+    return m_server.listen(QHostAddress::LocalHost, port);
 }
 
 quint16 FakeN2YOServer::port() const {

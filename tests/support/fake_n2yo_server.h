@@ -63,8 +63,8 @@ public:
     explicit FakeN2YOServer(QObject* parent = nullptr);
     ~FakeN2YOServer() override;
 
-    // Listens on 127.0.0.1 with a port of the system's choosing; false when that fails.
-    bool start();
+    // Listens on 127.0.0.1 on `port`, or one of the system's choosing; false when that fails.
+    bool start(quint16 port = 0);
     quint16 port() const;
     // "http://127.0.0.1:<port>/rest/v1/satellite", the API base to give the clients.
     QString baseUrl() const;

@@ -1,6 +1,8 @@
-// usage: shell_shot out.png [--arabic] [--dark] [--tab N] [--page support|manual|qso-list]
+// usage: shell_shot out.png [--arabic] [--dark] [--tab N] [--page support|manual|edit|qso-list]
 //                         [--wait MS] [--clock ISO-UTC] [--size WxH] [--map] [--pin LAT,LON]
-//                         [--track] [--ground-track]
+//                         [--track] [--ground-track] [--select NAME] [--search] [--details N]
+//                         [--menu] [--qso-log FILE] [--qso-form] [--qso-suggest TEXT]
+//                         [--qso-image OUT.png]
 //                         [--qso-filter CALL,SAT] [--qso-menu] [--qso-delete] [--qso-unreadable]
 //                         [--qso-sheet OUT.png]
 // Starts the window as the application does, applies the choices as a user would (the flag
@@ -11,9 +13,19 @@
 // preferences, a key in a memory credential store, and the replayed NMEA file as the device.
 // --track and --ground-track switch those on through the page's operations.
 //
-// --page qso-list shows the QSO list over a sample log kept in a temporary folder (never the
-// user's own log); the --qso-… choices type the filters, open the menu or the delete dialog, put
-// an unreadable log in place, or write the export sheet of the sample log as a PNG file.
+// The pass pages (run it through tools/n2yo_devserver/run-with-devserver.sh for their data):
+// --select NAME chooses NAME in the One-Sat menu; --search presses the shown tab's search button
+// and waits for the results or a message (the shot follows --wait ms later; with --wait 0 it is
+// taken while the search still runs); --details N opens card N's details dialog; --menu leaves
+// the One-Sat selector menu open. Open popups are drawn as dialogs are.
+// --qso-log puts FILE in place of the QSO log first; --page edit opens its first contact on the
+// edit page; --qso-form fills the New-QSO form, --qso-suggest types TEXT into its satellite
+// field (the suggestions open); --qso-image exports the statistics image into OUT.png (the share
+// answers "unavailable", so the file stays to be copied).
+// --page qso-list shows the QSO list over a sample log; the --qso-… choices type the filters,
+// open the menu or the delete dialog, put an unreadable log in place, or write the export sheet
+// of the sample log as a PNG file. The QSO log is always kept in a temporary folder, never the
+// user's own.
 #include "app/catalogue/satellite_defaults.h"
 #include "app/help/support_page.h"
 #include "app/help/user_manual_page.h"
@@ -23,11 +35,19 @@
 #include "app/shell/startup.h"
 #include "app/theme/global_flags.h"
 #include "grid_locator/grid_locator_page.h"
+#include "passes/one_sat_page.h"
+#include "passes/pass_card.h"
+#include "passes/pass_form_fields.h"
+#include "passes/pass_results_view.h"
+#include "passes/pass_search.h"
 #include "platform/clock.h"
 #include "platform/credential_store.h"
 #include "platform/location_provider.h"
 #include "platform/navigator.h"
 #include "platform/preferences.h"
+#include "platform/share/share_service.h"
+#include "qso/new_qso_page.h"
+#include "qso/qso_storage_manager.h"
 
 #include "support/fake_n2yo_server.h"
 #include "support/fake_tile_server.h"
@@ -39,18 +59,24 @@
 #include "qso/qso_sheet_painter.h"
 #include "qso/qso_storage_manager.h"
 #include <QEventLoop>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QNmeaPositionInfoSource>
 #include <QSaveFile>
 #include <QTemporaryDir>
-#include <QFile>
-#include <QNmeaPositionInfoSource>
 #include <cmath>
 #include <optional>
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 
@@ -150,8 +176,8 @@ int main(int argc, char** argv) {
             const char *call, *sat, *date, *time, *mode, *grid, *tx, *txf, *rx, *rxf, *myCall;
         };
         const Row rows[] = {
-            {"AB1CD", "ISS", "20250228", "183000", "FM", "JN45", "2M", "145.990", "70CM",
-             "437.800", "QX7ZRV"},
+            {"AB1CD", "ISS", "20250228", "183000", "FM", "JN45", "2M", "145.990", "70CM", "437.800",
+             "QX7ZRV"},
             {"XY9Z", "SO-50", "20250227", "09:15:00", "FM", "IO91", "2M", "145.850", "70CM",
              "436.795", "QX7ZRV"},
             {"AB1CD", "AO-91", "20250226", "20:02", "FM", "JN45", "70CM", "435.250", "2M",
@@ -160,19 +186,19 @@ int main(int argc, char** argv) {
              "435.640", "QX7ZRV"},
             {"VE3LONGCALLSIGN/P", "ISS", "2025-02-24", "21:30", "APRS", "EN82", "2M", "145.825",
              "2M", "145.825", "QX7ZRV"},
-            {"G4ABC", "AO-7", "20250223", "120000", "CW", "IO81", "2M", "145.900", "10M",
-             "29.450", ""},
+            {"G4ABC", "AO-7", "20250223", "120000", "CW", "IO81", "2M", "145.900", "10M", "29.450",
+             ""},
         };
         int i = 0;
         for (const Row& r : rows)
-            qsoSample << QsoRecord(r.call, r.sat, r.date, r.time, r.mode, r.grid, r.tx, r.txf,
-                                   r.rx, r.rxf, r.myCall, QString(r.myCall).isEmpty() ? "" : "JN46",
+            qsoSample << QsoRecord(r.call, r.sat, r.date, r.time, r.mode, r.grid, r.tx, r.txf, r.rx,
+                                   r.rxf, r.myCall, QString(r.myCall).isEmpty() ? "" : "JN46",
                                    QsoTimestamp(2025, 2, 28 - i++, 18, 31, 0));
     }
     QFile qsoLog(qsoFolder.filePath("qso_log.json"));
-    if (qsoLog.open(QIODevice::WriteOnly))
+    if (args.contains("qso-list") && qsoLog.open(QIODevice::WriteOnly))
         qsoLog.write(args.contains("--qso-unreadable") ? QByteArray("[{\"callsign\": 5}]")
-                                                        : QsoStorageManager::encode(qsoSample));
+                                                       : QsoStorageManager::encode(qsoSample));
     qsoLog.close();
     QsoStorageManager::setInstance(&qsoStorage);
     if (args.contains("qso-list"))
@@ -189,6 +215,14 @@ int main(int argc, char** argv) {
         capture.start(&out);
         loop.exec();
         out.commit();
+    }
+    if (int i = args.indexOf("--qso-log"); i > 0 && i + 1 < args.size()) {
+        prefs->setBool(PrefKeys::firstTimeLaunch, false);
+        prefs->setString(PrefKeys::defaultGridLocation, "JN45");
+        const QString log = QsoStorageManager::_instance()->_getQsoFile();
+        QDir().mkpath(QFileInfo(log).path());
+        QFile::remove(log);
+        QFile::copy(args[i + 1], log);
     }
 
     MyApp root;
@@ -207,6 +241,11 @@ int main(int argc, char** argv) {
             root.navigator()->push(new UserManualPage);
         else if (args[i + 1] == "qso-list")
             root.navigator()->push(new MyQsoListPage);
+        else if (args[i + 1] == "edit") {
+            const QList<QsoRecord> log = QsoStorageManager::_instance()->loadQsos();
+            if (!log.isEmpty())
+                root.navigator()->push(new HomePage2(log.first(), 0));
+        }
     }
     if (auto* list = root.findChild<MyQsoListPage*>()) {
         QTimer::singleShot(300, list, [list, args] {
@@ -221,6 +260,52 @@ int main(int argc, char** argv) {
                 list->menu()->popup(list->menuButton()->mapToGlobal(
                     QPoint(list->menuButton()->width() - 200, list->menuButton()->height())));
             }
+        });
+    }
+    auto* qsoPage = qobject_cast<HomePage2*>(root.navigator()->currentRoute());
+    if (!qsoPage)
+        qsoPage = qobject_cast<HomePage2*>(root.masterPage()->page(3));
+    if (qsoPage && args.contains("--qso-form")) {
+        const QStringList texts = {"QX7ZRV", "JN46ab", "20250301", "14:30:00", "ISS",
+                                   "FM",     "2M",     "145.990",  "70CM",     "437.800"};
+        for (int f = 0; f < HomePage2::kFieldCount; ++f)
+            qsoPage->field(f)->setText(texts[f]);
+    }
+    QString suggest;
+    if (int i = args.indexOf("--qso-suggest"); i > 0 && i + 1 < args.size())
+        suggest = args[i + 1];
+    QString qsoImage;
+    if (int i = args.indexOf("--qso-image"); i > 0 && i + 1 < args.size())
+        qsoImage = args[i + 1];
+    // Typed as keys, so the field hears an edit as it would from the keyboard.
+    QTimer::singleShot(wait / 2, [&] {
+        if (!qsoPage || suggest.isEmpty())
+            return;
+        QLineEdit* field = qsoPage->field(HomePage2::Satellite);
+        field->clear();
+        field->setFocus();
+        for (const QChar c : std::as_const(suggest)) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field, &press);
+        }
+    });
+    // Answers every share "unavailable": the image stays in the temporary folder.
+    struct KeepFileShare : ShareService {
+        QStringList files;
+        void share(const Request& request, QObject* context, Done done) override {
+            files = request.files;
+            QPointer<QObject> guard(context);
+            QTimer::singleShot(0, [guard, done] {
+                if (guard)
+                    done(Outcome::Unavailable, QString());
+            });
+        }
+    } keepFile;
+    if (!qsoImage.isEmpty()) {
+        ShareService::setInstance(&keepFile);
+        QTimer::singleShot(wait / 2, [&] {
+            if (qsoPage)
+                qsoPage->_exportStatisticsAsImage();
         });
     }
     auto* mapPage = dynamic_cast<GridLocatorPage*>(root.masterPage()->page(0));
@@ -249,22 +334,101 @@ int main(int argc, char** argv) {
         }
     });
     poll.start(200);
-    QTimer::singleShot(wait, [&] {
+    // What the window shows, with its dialogs and open popups where they stand.
+    auto takeShot = [&] {
         QImage image(root.size(), QImage::Format_ARGB32);
         image.fill(Qt::black);
         QPainter p(&image);
         root.render(&p);
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w != &root && w->isVisible() && qobject_cast<QDialog*>(w)) {
+            if (w == &root || !w->isVisible())
+                continue;
+            if (qobject_cast<QDialog*>(w)) {
                 const QPoint at = (root.rect().center() - w->rect().center());
                 w->render(&p, at);
-            } else if (w->isVisible() && qobject_cast<QMenu*>(w)) {
-                w->render(&p, w->mapToGlobal(QPoint()) - root.mapToGlobal(QPoint()));
+            } else if (qobject_cast<QMenu*>(w) || (w->windowFlags() & Qt::Popup) == Qt::Popup) {
+                w->render(&p, w->mapToGlobal(QPoint(0, 0)) - root.mapToGlobal(QPoint(0, 0)));
             }
         }
         p.end();
         image.save(args[1]);
+        if (!qsoImage.isEmpty() && !keepFile.files.isEmpty()) {
+            QFile::remove(qsoImage);
+            QFile::copy(keepFile.files.first(), qsoImage);
+        }
         app.exit(0);
+    };
+
+    auto* passPage =
+        dynamic_cast<PassPage*>(root.masterPage()->page(root.masterPage()->currentIndex()));
+    const bool search = args.contains("--search");
+    const bool menu = args.contains("--menu");
+    int details = -1;
+    if (int i = args.indexOf("--details"); i > 0 && i + 1 < args.size())
+        details = args[i + 1].toInt();
+    QString select;
+    if (int i = args.indexOf("--select"); i > 0 && i + 1 < args.size())
+        select = args[i + 1];
+    if (!passPage || (!search && !menu && select.isEmpty())) {
+        QTimer::singleShot(wait, takeShot);
+        return app.exec();
+    }
+
+    // The pass pages: each step once the one before it has shown its effect.
+    enum class Step { Select, Search, Searching, Details, Menu, Done };
+    Step step = Step::Select;
+    QTimer steps;
+    QObject::connect(&steps, &QTimer::timeout, [&] {
+        auto* home = dynamic_cast<HomePage*>(passPage);
+        switch (step) {
+        case Step::Select:
+            if (!select.isEmpty() && home) {
+                // The settings (and so the menu) may still be on their way.
+                bool chosen = false;
+                for (QAction* a : home->satelliteSelector()->satelliteMenu()->actions())
+                    if (a->text() == select && a->isEnabled()) {
+                        a->trigger();
+                        chosen = true;
+                    }
+                if (!chosen)
+                    return;
+            }
+            step = search ? Step::Search : Step::Details;
+            return;
+        case Step::Search:
+            passPage->pressSearch();
+            step = Step::Searching;
+            if (wait == 0) {
+                steps.stop();
+                QTimer::singleShot(300, takeShot);
+            }
+            return;
+        case Step::Searching:
+            if (passPage->search()->isLoading())
+                return;
+            step = Step::Details;
+            return;
+        case Step::Details:
+            if (details >= 0) {
+                if (PassCard* card = passPage->resultsView()->showCard(details))
+                    card->infoButton()->click();
+            }
+            step = Step::Menu;
+            return;
+        case Step::Menu:
+            if (menu && home) {
+                SatelliteSelector* selector = home->satelliteSelector();
+                selector->satelliteMenu()->popup(
+                    selector->mapToGlobal(QPoint(0, selector->height())));
+            }
+            step = Step::Done;
+            return;
+        case Step::Done:
+            steps.stop();
+            QTimer::singleShot(qMax(wait, 300), takeShot);
+            return;
+        }
     });
+    QTimer::singleShot(400, [&] { steps.start(100); });
     return app.exec();
 }

@@ -175,7 +175,9 @@ void ExportRunner::afterWriting() {
     request.subject = m_parameters.subject;
     QWidget* page = m_page.data();
     request.window = page->window();
-    if (m_parameters.anchor && !page->size().isEmpty())
+    if (m_parameters.anchor && m_parameters.anchorAtStart)
+        request.anchor = m_parameters.anchorAtStart;
+    else if (m_parameters.anchor && !page->size().isEmpty())
         request.anchor = QRect(page->mapTo(page->window(), QPoint(0, 0)), page->size());
     ShareService* service = ShareService::instance();
     if (!service)

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 // The one export-and-share procedure behind every export: check the list, build or stream the
 // content into files of the private temporary folder, hand them to the share facility and act
@@ -43,6 +44,9 @@ public:
         QString shareText;
         QString subject;
         bool anchor = true;
+        // Set: the page's box as the caller read it at the start of the run, used in place of
+        // the box the page has when the files are shared.
+        std::optional<QRect> anchorAtStart;
         QString successMessage;
         bool deleteAtOnceOnSuccess = false;
         QString dismissedMessage;

@@ -4,6 +4,8 @@
 #include "app/help/about_page.h"
 #include "app/settings/settings_page.h"
 #include "app/shell/placeholder_page.h"
+#include "passes/many_sats_page.h"
+#include "passes/one_sat_page.h"
 #include "app/shell/tab_glyphs.h"
 #include "app/theme/background.h"
 #include "app/theme/font_constants.h"
@@ -11,6 +13,7 @@
 #include "app/theme/theme_notifier.h"
 #include "app/widgets/api_hit_counter_bar.h"
 #include "grid_locator/grid_locator_page.h"
+#include "qso/new_qso_page.h"
 
 #include "platform/rebuild_notifier.h"
 #include "platform/snack_bar.h"
@@ -210,16 +213,16 @@ QWidget* MasterPage::_buildPage(int index) {
     case Map:
         return new GridLocatorPage(_currentIndex == Map);
     case ManySats:
-        return new PlaceholderPage("PrepareFieldTripPage", "Many Sats");
+        return new PrepareFieldTripPage;
     case NewQso:
-        return new PlaceholderPage("HomePage2", "New QSO");
+        return new HomePage2;
     case MySettings:
         return new SettingsPage;
     case About:
         return new AboutPage;
     case OneSat:
     default:
-        return new PlaceholderPage("HomePage", "One Sat");
+        return new HomePage;
     }
 }
 
