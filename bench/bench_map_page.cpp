@@ -5,11 +5,14 @@
 // 30 degrees.
 #include "app/catalogue/satellite_defaults.h"
 #include "app/n2yo/api_hit_counter.h"
+#include "app/settings/grid_hunters_notifier.h"
 #include "app/settings/preference_keys.h"
 #include "grid_locator/controllers/services/satellite_position_fetcher.h"
 #include "grid_locator/grid_locator_page.h"
 #include "platform/clock.h"
+#include "platform/map/map_view.h"
 #include "platform/map/tile_loader.h"
+#include "qso/qso_storage_manager.h"
 
 #include "support/fake_location_provider.h"
 #include "support/fake_n2yo_server.h"
@@ -17,9 +20,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -39,6 +45,26 @@ bool waitFor(const std::function<bool()>& done, int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return done();
 }
+
+// Holds back the window's own repaints, so that each update is painted once, by the render the
+// cycle measures, and not again (or a cycle later) by the window.
+class HoldRepaints : public QObject {
+public:
+    explicit HoldRepaints(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~HoldRepaints() override { qApp->removeEventFilter(this); }
+    int paints = 0; // of the map view
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && qobject_cast<MapView*>(watched))
+            ++paints;
+        return event->type() == QEvent::UpdateRequest &&
+               (watched == m_window || watched == static_cast<QObject*>(m_window->windowHandle()));
+    }
+
+private:
+    QWidget* m_window;
+};
 
 struct Scene {
     TempStore store;
@@ -123,6 +149,7 @@ void BM_UpdateCycle(benchmark::State& state) {
     s.page->refresh();
     QPainter painter(&s.frame);
     s.page->render(&painter);
+    HoldRepaints hold(s.page.get());
     if (s.page->satellitePositions().size() != satellites || s.page->groundTrackLines().isEmpty() ||
         s.page->directionArrow().isEmpty()) {
         state.SkipWithError("the scene is not complete");
@@ -151,11 +178,70 @@ void BM_UpdateCycle(benchmark::State& state) {
     }
     state.counters["moved_ms"] = movedCount ? moved / movedCount : 0;
     state.counters["unchanged_ms"] = keptCount ? kept / keptCount : 0;
+    state.counters["map_paints"] = hold.paints; // one per update
 }
 
 BENCHMARK(BM_UpdateCycle)
     ->ArgNames({"sats", "zoom", "rot"})
     ->ArgsProduct({{15, 50}, {3, 6}, {0, 30}})
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The same cycle with the grid overlay on (lines and labels), both reach circles round a home at
+// 51.5 degrees north, 1,000 worked-grid dots and the details panel over the map.
+void BM_UpdateCycleWithGrid(benchmark::State& state) {
+    const double zoom = double(state.range(0));
+    const double rotation = double(state.range(1));
+    Scene s(15);
+    QTemporaryDir logFolder;
+    QsoStorageManager log(logFolder.path());
+    QsoStorageManager::setInstance(&log);
+    QList<QsoRecord> records;
+    for (int i = 0; i < 1000; ++i) {
+        const QString grid = QString(QChar('A' + i % 18)) + QChar('A' + i / 18 % 18) +
+                             QChar('0' + i / 324 % 10) + QChar('0' + i % 10);
+        records.append(QsoRecord("AB1CD", "ISS", "20250301", "12:00:00", "FM", grid, "2M",
+                                 "145.990", "70CM", "437.800", "QX7ZRV", "JN45",
+                                 QsoTimestamp(2025, 3, 1, 12, 0, 0)));
+    }
+    QFile file(log._getQsoFile());
+    file.open(QIODevice::WriteOnly);
+    file.write(QsoStorageManager::encode(records));
+    file.close();
+    for (const char* key : {PrefKeys::gridHuntingEnabled, PrefKeys::placeWorkedGrids,
+                            PrefKeys::placeCoverageCircles, PrefKeys::placeGridLines})
+        s.store.prefs()->setBool(key, true);
+    s.store.prefs()->setString(PrefKeys::defaultGridLocation, "51.5,-0.1");
+    GridHuntersNotifier::_instance()->notifyListeners();
+    s.page->mapController()->moveAndRotate(kDevice, zoom, rotation);
+    s.page->refresh();
+    s.page->_toggleGrid();
+    QPainter painter(&s.frame);
+    s.page->render(&painter);
+    if (s.page->workedGridDots().size() < 990 || s.page->coverageCircles().size() != 2 ||
+        s.page->gridLabels().isEmpty() || s.page->satellitePositions().size() != 15) {
+        state.SkipWithError("the scene is not complete");
+        QsoStorageManager::setInstance(nullptr);
+        return;
+    }
+    for (auto _ : state) {
+        Clock::advance(500);
+        QElapsedTimer t;
+        t.start();
+        s.page->_updateSatellitePositions();
+        waitFor([&] { return !s.page->isUpdating(); }, 5000);
+        s.page->render(&painter);
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+    }
+    state.counters["labels"] = double(s.page->gridLabels().size());
+    state.counters["dots"] = double(s.page->workedGridDots().size());
+    QsoStorageManager::setInstance(nullptr);
+}
+
+BENCHMARK(BM_UpdateCycleWithGrid)
+    ->ArgNames({"zoom", "rot"})
+    ->ArgsProduct({{3, 6}, {0, 30}})
     ->Iterations(20)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

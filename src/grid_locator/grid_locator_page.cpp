@@ -3,12 +3,14 @@
 #include "app/n2yo/api_hit_counter.h"
 #include "app/n2yo/n2yo_service.h"
 #include "app/settings/api_key_store.h"
+#include "app/settings/grid_hunters_notifier.h"
 #include "app/settings/location_settings_notifier.h"
 #include "app/settings/preference_keys.h"
 #include "app/settings/satellite_settings_notifier.h"
 #include "app/settings/settings_manager.h"
 #include "app/theme/global_flags.h"
 #include "app/theme/theme_colors.h"
+#include "grid_locator/controllers/services/grid_hunters_manager.h"
 #include "grid_locator/controllers/services/satellite_position_fetcher.h"
 #include "grid_locator/controllers/utils/coordinate_utils.h"
 #include "grid_locator/controllers/utils/iss_trajectory_predictor.h"
@@ -243,6 +245,7 @@ QString GridLocatorPage::attributionText() {
 GridLocatorPage::GridLocatorPage(bool isVisible, QWidget* parent)
     : QWidget(parent), m_isVisible(isVisible) {
     setObjectName("GridLocatorPage");
+    _gridHuntersManager = GridHuntersManager::_instance();
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
 
@@ -275,7 +278,7 @@ GridLocatorPage::GridLocatorPage(bool isVisible, QWidget* parent)
             return;
         }
         _passAlertBlink = !_passAlertBlink;
-        update();
+        rebuildOverlays();
     });
     m_locationTimer.setInterval(kLocationIntervalMs);
     connect(&m_locationTimer, &QTimer::timeout, this, &GridLocatorPage::onLocationTick);
@@ -295,24 +298,24 @@ GridLocatorPage::~GridLocatorPage() {
     m_locationTimer.stop();
     SatellitePositionFetcher::dispose();
     ISSTrajectoryPredictor::clear();
+    _gridHuntersManager->clear();
 }
 
 void GridLocatorPage::startWork() {
     if (m_started)
         return;
     m_started = true;
+    m_applicationState = qApp->applicationState();
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             &GridLocatorPage::onApplicationStateChanged);
     connect(SatelliteSettingsNotifier::_instance(), &SatelliteSettingsNotifier::changed, this,
             &GridLocatorPage::_onSatelliteSettingsChanged);
+    connect(GridHuntersNotifier::_instance(), &GridHuntersNotifier::changed, this,
+            &GridLocatorPage::_onGridHuntersSettingsChanged);
     connect(LocationSettingsNotifier::_instance(), &LocationSettingsNotifier::changed, this,
             &GridLocatorPage::_onLocationSettingsChanged);
     _initializeMap();
-}
-
-void GridLocatorPage::onApplicationStateChanged(Qt::ApplicationState state) {
-    // On resume the grid hunters reload their worked grids; nothing else of the page reacts.
-    Q_UNUSED(state);
+    _setupQsoSaveListener();
 }
 
 void GridLocatorPage::_initializeMap() {
@@ -336,6 +339,8 @@ void GridLocatorPage::_initializeMap() {
     _getCurrentLocation([self, finish] {
         if (!self)
             return;
+        self->_gridHuntersManager->loadSettings();
+        self->_gridHuntersManager->loadWorkedGrids();
         self->_startLocationUpdateTimer();
         finish();
     });
@@ -475,6 +480,7 @@ void GridLocatorPage::makeMapView() {
     });
     m_stack->addWidget(m_mapView);
     m_stack->setCurrentWidget(m_mapView);
+    buildOverlays();
 }
 
 void GridLocatorPage::onMapReady() {
@@ -567,6 +573,7 @@ void GridLocatorPage::_onSatelliteSettingsChanged() {
 
 void GridLocatorPage::_onLocationSettingsChanged() {
     _loadQthLocation();
+    _gridHuntersManager->loadSettings();
     _safeSetState([this] {
         if (_clickedLocation && _currentLocation)
             _clickedDistance = CoordinateUtils::calculateDistanceWithDateLine(*_currentLocation,
@@ -708,6 +715,7 @@ void GridLocatorPage::_updateSatellitePositions() {
     if (!_isISSEnabled || _isUpdating)
         return;
     _isUpdating = true;
+    rebuildOverlays(); // the tracking button is disabled while the update runs
     const quint64 generation = m_updateGeneration;
     QPointer<GridLocatorPage> self(this);
     ApiHitCounter::checkAndResetIfNeeded(this, [self, generation](QString error) {
@@ -1096,6 +1104,7 @@ void GridLocatorPage::rebuild() {
     m_mapView->setAttribution(attributionText());
     m_tileOptions = tileOptions();
     rebuildLayers();
+    rebuildOverlays();
 }
 
 void GridLocatorPage::rebuildPositionMarkers() {
@@ -1240,6 +1249,9 @@ void GridLocatorPage::rebuildGroundTrackLines() {
 }
 
 void GridLocatorPage::rebuildLayers() {
+    // The same lists while their inputs are unchanged.
+    m_coverageCircles = _gridHuntersManager->buildCoverageCircles(_showGrid, _currentZoom);
+    m_workedGridDots = _gridHuntersManager->buildWorkedGridMarkers(_showGrid, _currentZoom);
     rebuildPositionMarkers();
     rebuildSatelliteMarkers();
     rebuildGroundTrackLines();

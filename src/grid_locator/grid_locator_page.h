@@ -23,6 +23,9 @@
 #include <optional>
 
 class BusyIndicator;
+class DetailsPanel;
+class GridHuntersManager;
+class MapControlButtons;
 class QLabel;
 class QStackedLayout;
 
@@ -31,8 +34,9 @@ class QStackedLayout;
 // banner, and the pausing of tracking while the tab is hidden or covered. The page lives from
 // start-up to exit; its state is held here.
 //
-// The grid overlay, the grid hunters' drawings, the control buttons and the details panel are
-// built into this frame by their own units: their layers are empty here.
+// Over the map lie the Maidenhead grid (GridLinesGenerator), the grid hunters' dots and circles
+// (GridHuntersManager), the control buttons and the details panel; their wiring is in
+// grid_locator_page_overlays.cpp.
 class GridLocatorPage : public QWidget, public TabVisibilityListener, public RouteAware {
     Q_OBJECT
 public:
@@ -90,6 +94,23 @@ public:
     void _onMapTap(const QPointF& screenPoint, const LatLng& point);
     void _onMapEvent(const MapEvent& event);
 
+    // The grid overlay and the locator jump.
+    void _toggleGrid();
+    void _generateGridLines();
+    void _showGridInputDialog();
+    void _handleGridInput(const QString& text);
+    // The control buttons' own view moves.
+    void _pointToNorth();
+    void _centerToNorth();
+    void zoomIn();
+    void zoomOut();
+    void goToQth();
+    void goToCurrent();
+    // The application's state changes; a return to active reloads the worked grids.
+    void onApplicationStateChanged(Qt::ApplicationState state);
+    static double gridJumpZoom(double spanKm);
+    static constexpr int kGridJumpSettleMs = 200;
+
     // The page's state, read by its panel and by tests.
     bool isLoading() const { return _isLoading; }
     bool isMapReady() const { return _isMapReady; }
@@ -125,6 +146,15 @@ public:
     bool pausedByNavigation() const { return _pausedByNavigation; }
     bool pausedByTabSwitch() const { return _pausedByTabSwitch; }
     bool isPollRunning() const { return m_positionTimer.isActive(); }
+    bool showGrid() const { return _showGrid; }
+    const QList<MapPolyline>& gridLines() const { return _gridLines; }
+    const QList<MapMarker>& gridLabels() const { return _gridLabels; }
+    std::optional<double> previousZoom() const { return _previousZoom; }
+    std::optional<LatLng> previousCenter() const { return _previousCenter; }
+    const QList<MapPolygon>& coverageCircles() const { return m_coverageCircles; }
+    const QList<MapMarker>& workedGridDots() const { return m_workedGridDots; }
+    MapControlButtons* controlButtons() const { return m_controlButtons; }
+    DetailsPanel* detailsPanel() const { return m_detailsPanel; }
     const ElevationFilter& elevationFilter() const { return m_elevationFilter; }
 
     MapView* mapView() const { return m_mapView; }
@@ -158,8 +188,10 @@ private:
     void onMapReady();
     void _onSatelliteSettingsChanged();
     void _onLocationSettingsChanged();
-    void onApplicationStateChanged(Qt::ApplicationState state);
     void subscribeToRoute();
+    void _setupQsoSaveListener();
+    void _onGridHuntersSettingsChanged();
+    void _refreshWorkedGridsFromFile();
 
     void _startSatelliteTracking();
     void _stopSatelliteTracking();
@@ -183,7 +215,11 @@ private:
     // Applies `change` and rebuilds, while the page exists; a failure inside is swallowed.
     void _safeSetState(const std::function<void()>& change);
     void _showSnackBar(const QString& text);
-    void _generateGridLines() {} // the grid overlay's own unit fills this
+    void buildOverlays();
+    void rebuildOverlays();
+    void placeOverlays();
+    void onControlButton(const QString& identifier);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     void rebuildLayers();
     void rebuildPositionMarkers();
@@ -278,8 +314,13 @@ private:
     QList<MapPolyline> m_groundTrackLines;
     const GroundTrackPoint* m_groundTrackDrawn = nullptr; // the track the lines were made from
     QColor m_groundTrackColour;
-    QList<MapPolygon> m_coverageCircles; // the grid hunters' unit fills these two
+    GridHuntersManager* _gridHuntersManager = nullptr;
+    QList<MapPolygon> m_coverageCircles;
     QList<MapMarker> m_workedGridDots;
+    QHash<QString, MarkerPainter> m_labelPainters; // by band and text
+    Qt::ApplicationState m_applicationState = Qt::ApplicationActive;
+    MapControlButtons* m_controlButtons = nullptr;
+    DetailsPanel* m_detailsPanel = nullptr;
     TileLayerOptions m_tileOptions;
     bool m_darkPainters = false;
     MarkerPainter m_homePainter;

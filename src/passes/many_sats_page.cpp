@@ -1,8 +1,8 @@
 #include "passes/many_sats_page.h"
 
 #include "app/export/stale_file_sweep.h"
-#include "app/shell/placeholder_page.h"
 #include "passes/pass_search.h"
+#include "passes/pass_timeline_page.h"
 
 #include <QTimer>
 
@@ -45,7 +45,6 @@ void PrepareFieldTripPage::_openTimeline() {
         return;
     }
     if (Navigator* navigator = Navigator::instance())
-        navigator->push(new PushedPlaceholderPage(QStringLiteral("PassTimelinePageRoute"),
-                                                  QStringLiteral("PassTimelinePage"),
-                                                  QStringLiteral("Pass Timeline")));
+        navigator->push(new PassTimelinePage(m_manySats->passes(), launch.location,
+                                             launch.startTime, launch.endTime));
 }

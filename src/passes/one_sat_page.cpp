@@ -48,6 +48,10 @@ PassExports::Context HomePage::exportContext() const {
     return PassExports::of(*m_oneSat);
 }
 
+QString HomePage::searchedSatellite() const {
+    return m_oneSat->searchedSatellite();
+}
+
 QString HomePage::loadingText() const {
     return m_oneSat->loadingText();
 }

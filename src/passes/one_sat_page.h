@@ -26,6 +26,7 @@ protected:
     void runSearch() override;
     void onFormTextsChanged() override;
     void applyPageTheme() override;
+    QString searchedSatellite() const override;
 
 private:
     OneSatSearch* m_oneSat;

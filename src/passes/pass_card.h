@@ -52,7 +52,7 @@ public:
         bool scheduled = false; // the pass has a stored alert
     };
 
-    static constexpr int kBaseHeight = 128;
+    static constexpr int kBaseHeight = 108;
     static constexpr int kPresetHeight = 24;
     // Whether the card of `record` shows the radio-preset line.
     static bool hasPresetLine(const PassRecord& record, PassReading::NameRule rule);

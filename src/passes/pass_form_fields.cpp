@@ -43,18 +43,34 @@ void SatelliteSelector::setCurrent(const QString& name) {
         return;
     m_current = name;
     setAccessibleDescription(name.isEmpty() ? hintText : name);
-    rebuildMenu();
+    // Marked in place: the action being triggered may be the one that calls this.
+    for (QAction* action : m_menu->actions()) {
+        if (!action->isCheckable())
+            continue;
+        const bool selected = action->text() == m_current;
+        action->setChecked(selected);
+        QFont font = action->font();
+        font.setBold(selected);
+        action->setFont(font);
+    }
     update();
 }
 
 void SatelliteSelector::rebuildMenu() {
-    m_menu->clear();
+    // The old entries go on the next turn of the event loop, never inside their own signal.
+    for (QAction* action : m_menu->actions()) {
+        m_menu->removeAction(action);
+        action->deleteLater();
+    }
     if (m_names.isEmpty()) {
         QAction* none = m_menu->addAction(noneEnabledText);
         none->setEnabled(false);
         return;
     }
+    if (m_group)
+        m_group->deleteLater();
     auto* group = new QActionGroup(m_menu);
+    m_group = group;
     group->setExclusive(true);
     for (const QString& name : std::as_const(m_names)) {
         QAction* action = m_menu->addAction(name);

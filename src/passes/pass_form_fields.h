@@ -47,6 +47,7 @@ private:
     QStringList m_names;
     QString m_current;
     QMenu* m_menu;
+    class QActionGroup* m_group = nullptr;
 };
 
 // The suggestions of the duration field: the 72 durations, matched by their number ("1" offers

@@ -7,6 +7,7 @@
 #include "app/theme/style_sheets.h"
 #include "app/theme/theme_colors.h"
 #include "app/widgets/field_frame.h"
+#include "passes/compass_dialog.h"
 #include "passes/pass_calendar_file.h"
 #include "passes/pass_card.h"
 #include "passes/pass_details_dialog.h"
@@ -186,6 +187,10 @@ void PassPage::attach(PassSearch* search, PassResultsView::Source source) {
             _addToCalendar(m_search->passes()[i]);
     });
     connect(m_results, &PassResultsView::compassRequested, this, &PassPage::compassRequested);
+    connect(m_results, &PassResultsView::compassRequested, this, [this](int i) {
+        if (i >= 0 && i < m_search->passes().size())
+            _showCompassDialog(m_search->passes()[i]);
+    });
     connect(m_results, &PassResultsView::exportCsvRequested, this,
             &PassPage::_exportPassPredictions);
     connect(m_results, &PassResultsView::screenshotRequested, this, &PassPage::_shareAsImage);
@@ -384,6 +389,14 @@ void PassPage::_showPassInfoDialog(const PassRecord& record, int index) {
         dialog->setWindowModality(Qt::WindowModal);
         dialog->open();
     }
+}
+
+void PassPage::_showCompassDialog(const PassRecord& record) {
+    const PassReading::NameRule rule = m_variant == PassResultsView::Variant::OneSat
+                                           ? PassReading::NameRule::OneSat
+                                           : PassReading::NameRule::ManySats;
+    CompassDialog::showFor(
+        this, CompassDialog::fromPass(record, rule, m_grid->text(), searchedSatellite()));
 }
 
 void PassPage::_addToCalendar(const PassRecord& record) {

@@ -56,6 +56,7 @@ public:
     // The results' actions, by pass index.
     void _toggleNotification(const PassRecord& record);
     void _showPassInfoDialog(const PassRecord& record, int index);
+    void _showCompassDialog(const PassRecord& record);
     void _addToCalendar(const PassRecord& record);
     void _exportPassPredictions();
     void _shareAsImage();
@@ -85,6 +86,8 @@ protected:
     virtual void onFormTextsChanged();
     virtual void applyPageTheme() {}
     virtual void onTimelineRequested() {}
+    // The satellite a nameless record goes by in the compass dialog (SAT on One Sat).
+    virtual QString searchedSatellite() const { return QString(); }
 
     void showEvent(QShowEvent* event) override;
 

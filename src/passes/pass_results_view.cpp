@@ -114,8 +114,9 @@ PassResultsView::PassResultsView(Variant variant, Source source, QWidget* parent
     m_scroll->setWidgetResizable(true);
     m_content = new QWidget;
     m_content->setObjectName("passListContent");
-    m_content->setAutoFillBackground(false);
     m_scroll->setWidget(m_content);
+    // The list stands on the page's background (setWidget turns the fill on).
+    m_content->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->viewport()->installEventFilter(this);
     m_content->installEventFilter(this);

@@ -38,6 +38,16 @@ const QDateTime kStart(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC);
 // A store with a key, local tile and N2YO servers reached through the dev keys, a scripted
 // device position and a fixed clock. The N2YO server answers every satellite at the point it
 // was taught (0, 0 by default), moving east by a small step each second.
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+    int count = 0;
+};
+
 struct Fixture {
     TempStore store;
     FakeTileServer tiles;
@@ -670,8 +680,17 @@ void tst_GridLocatorPage::unchangedPollKeepsTheDrawnLayers() {
     QTest::qWait(300); // the first zoom and the move after ready are done
     f.page->mapView()->grab();
     const int built = f.page->mapView()->layerRebuildCount();
-    // The fixed clock: the buffer hands over the same positions, and nothing is drawn anew.
-    QTest::qWait(1200);
+    // The fixed clock: the buffer hands over the same positions, and nothing is drawn anew. Once
+    // the tiles are in and have faded in, the map is not even painted: 1.2 s (two polls and
+    // more) go by without a paint.
+    PaintCounter paints(f.page->mapView());
+    bool quiet = false;
+    for (int i = 0; i < 6 && !quiet; ++i) {
+        paints.count = 0;
+        QTest::qWait(1200);
+        quiet = paints.count == 0;
+    }
+    QVERIFY(quiet);
     f.page->mapView()->grab();
     QCOMPARE(f.page->mapView()->layerRebuildCount(), built);
     // One second on: the satellites move; the tiles-over run with the distance line is kept.

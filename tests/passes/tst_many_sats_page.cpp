@@ -3,7 +3,9 @@
 #include "pass_page_fixture.h"
 
 #include "app/export/export_runner.h"
+#include "passes/compass_dialog.h"
 #include "passes/pass_details_dialog.h"
+#include "passes/pass_timeline_page.h"
 #include "platform/app_paths.h"
 
 #include "support/fake_share_service.h"
@@ -129,8 +131,22 @@ private slots:
         put({recordOf("ISS", kNowSecs + 3600)});
         page->resultsView()->timelineButton()->click();
         QCOMPARE(f->navigator->routes().size(), 2);
-        QCOMPARE(f->navigator->currentRoute()->objectName(), QString("PassTimelinePageRoute"));
+        auto* timeline = qobject_cast<PassTimelinePage*>(f->navigator->currentRoute());
+        QVERIFY(timeline);
+        QCOMPARE(timeline->passes().size(), 1);
+        QCOMPARE(timeline->startTime(), QDateTime(QDate(2025, 3, 1), QTime(13, 0)));
+        QCOMPARE(timeline->endTime(), QDateTime(QDate(2025, 3, 1), QTime(19, 0)));
         QVERIFY(f->navigator->pop());
+
+        // The card's path opens the compass of its pass.
+        page->gridField()->setText(" JO62 ");
+        card(0)->compassButton()->click();
+        auto* compass = qobject_cast<CompassDialog*>(f->navigator->currentRoute());
+        QVERIFY(compass);
+        QCOMPARE(compass->values().satelliteName, QString("ISS"));
+        QCOMPARE(compass->values().location, QString("JO62"));
+        compass->reject();
+        QTRY_COMPARE(f->navigator->routes().size(), 1);
         page->dateField()->setText("99-99");
         page->resultsView()->timelineButton()->click();
         QCOMPARE(f->snackText(), QString("Invalid date/time format"));

@@ -294,6 +294,28 @@ private slots:
         QCOMPARE(last->chipTexts().value(0), QString("ISS"));
         QVERIFY(results->builtCardCount() < 40);
         QCOMPARE(results->card(0), nullptr);
+
+        // The tick moves the time-until chips of the built cards.
+        PassCard* first = results->showCard(0);
+        QCOMPARE(first->timeUntilChip()->text(), QString("20m"));
+        Clock::setFixed(kNow.addSecs(600));
+        emit page->search()->countdownTick();
+        QCOMPARE(first->timeUntilChip()->text(), QString("10m"));
+    }
+
+    void pageGoneDuringASearch() {
+        f->serve("ISS", {passAt(kNowSecs + 7200)}, 200);
+        choose("ISS");
+        page->gridField()->setText("JO62");
+        page->searchButton()->click();
+        QVERIFY(page->search()->isLoading());
+        QPointer<N2YOService> service = page->n2yoService();
+        f->page.reset();
+        page = nullptr;
+        QVERIFY(!service);
+        // Whatever was on its way when the page went ends without touching it.
+        QTest::qWait(400);
+        QVERIFY(f->server.requestCount() <= 1);
     }
 };
 

@@ -1,9 +1,10 @@
 // usage: n2yo_devserver [--port N] [--fail NAME,NAME...] [--delay MS]
-//        n2yo_devserver --configure KEY URL
+//        n2yo_devserver --configure KEY URL [GRID]
 // Serves the N2YO radio-passes request on 127.0.0.1 with passes computed from the present
 // moment, and prints its base URL. --configure instead writes KEY as the application's API key
 // (through its credential store) and URL as its N2YO base, under the application's own id, so
-// that the next start of the application reads both; then it exits.
+// that the next start of the application reads both (GRID, when given, as the default grid
+// locator, so the pass pages can search at once); then it exits.
 #include "dev_passes.h"
 
 #include "app/settings/api_key_store.h"
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
         try {
             Preferences::instance()->setString(PrefKeys::devN2yoBaseUrl, url);
             Preferences::instance()->setBool(PrefKeys::firstTimeLaunch, false);
+            if (i + 3 < args.size() && !args[i + 3].startsWith("--"))
+                Preferences::instance()->setString(PrefKeys::defaultGridLocation, args[i + 3]);
         } catch (const PreferencesError& e) {
             std::fprintf(stderr, "could not write the preferences: %s\n", e.what());
             return 1;

@@ -6,7 +6,8 @@
 #   tools/n2yo_devserver/run-with-devserver.sh [--build DIR] [--fail NAME,...] [--delay MS]
 #                                               [--shot ARGS...]
 #
-# DIR is the build directory (default build/test). Without --shot the application starts, on
+# DIR is the build directory (default build/test). The default grid locator is JO62QM, or
+# SKELVOR_DEV_GRID. Without --shot the application starts, on
 # the current display or under xvfb-run when there is none.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -50,7 +51,7 @@ tries=0
 while [ ! -s "$out" ] && [ $tries -lt 100 ]; do sleep 0.05; tries=$((tries + 1)); done
 url=$(head -n 1 "$out")
 [ -n "$url" ] || { echo "the local N2YO server did not start" >&2; exit 1; }
-"$build/tools/n2yo_devserver/n2yo_devserver" --configure DEVKEY "$url"
+"$build/tools/n2yo_devserver/n2yo_devserver" --configure DEVKEY "$url" "${SKELVOR_DEV_GRID:-JO62QM}"
 
 if [ -n "$shot" ]; then
     cmd="$build/tools/shell_shot/shell_shot"
@@ -58,7 +59,7 @@ else
     cmd="$build/skelvor"
 fi
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-    "$cmd" "$@"
+    ${SKELVOR_DEVSERVER_WRAP:-} "$cmd" "$@"
 else
-    xvfb-run -a -s '-screen 0 1280x800x24' "$cmd" "$@"
+    xvfb-run -a -s "-screen 0 1280x800x24" ${SKELVOR_DEVSERVER_WRAP:-} "$cmd" "$@"
 fi

@@ -1,8 +1,9 @@
 // usage: shell_shot out.png [--arabic] [--dark] [--tab N] [--page support|manual|edit|qso-list]
 //                         [--wait MS] [--clock ISO-UTC] [--size WxH] [--map] [--pin LAT,LON]
-//                         [--track] [--ground-track] [--select NAME] [--search] [--details N]
-//                         [--menu] [--qso-log FILE] [--qso-form] [--qso-suggest TEXT]
-//                         [--qso-image OUT.png]
+//                         [--track] [--ground-track] [--view LAT,LON,ZOOM] [--grid-input TEXT]
+//                         [--press ID,ID,...] [--hunters]
+//                         [--select NAME] [--search] [--details N] [--menu]
+//                         [--qso-log FILE] [--qso-form] [--qso-suggest TEXT] [--qso-image OUT.png]
 //                         [--qso-filter CALL,SAT] [--qso-menu] [--qso-delete] [--qso-unreadable]
 //                         [--qso-sheet OUT.png]
 // Starts the window as the application does, applies the choices as a user would (the flag
@@ -11,17 +12,20 @@
 // The map's tiles always come from an in-process local tile server. --map adds the map set-up:
 // a local N2YO server whose satellites move, the dev keys and a home locator in the
 // preferences, a key in a memory credential store, and the replayed NMEA file as the device.
-// --track and --ground-track switch those on through the page's operations.
+// --track and --ground-track switch those on through the page's operations. --view moves the
+// map, --grid-input jumps to a locator as the input dialog does, --press presses the map's
+// control buttons by their names, in order. --hunters switches grid hunting on with its dots,
+// circles and lines, and writes a small QSO log when there is none.
+// --qso-log puts FILE in place of the QSO log first; --page edit opens its first contact on the
+// edit page; --qso-form fills the New-QSO form, --qso-suggest types TEXT into its satellite
+// field (the suggestions open); --qso-image exports the statistics image into OUT.png (the share
+// answers "unavailable", so the file stays to be copied).
 //
 // The pass pages (run it through tools/n2yo_devserver/run-with-devserver.sh for their data):
 // --select NAME chooses NAME in the One-Sat menu; --search presses the shown tab's search button
 // and waits for the results or a message (the shot follows --wait ms later; with --wait 0 it is
 // taken while the search still runs); --details N opens card N's details dialog; --menu leaves
 // the One-Sat selector menu open. Open popups are drawn as dialogs are.
-// --qso-log puts FILE in place of the QSO log first; --page edit opens its first contact on the
-// edit page; --qso-form fills the New-QSO form, --qso-suggest types TEXT into its satellite
-// field (the suggestions open); --qso-image exports the statistics image into OUT.png (the share
-// answers "unavailable", so the file stays to be copied).
 // --page qso-list shows the QSO list over a sample log; the --qso-… choices type the filters,
 // open the menu or the delete dialog, put an unreadable log in place, or write the export sheet
 // of the sample log as a PNG file. The QSO log is always kept in a temporary folder, never the
@@ -35,6 +39,7 @@
 #include "app/shell/startup.h"
 #include "app/theme/global_flags.h"
 #include "grid_locator/grid_locator_page.h"
+#include "grid_locator/map_control_buttons.h"
 #include "passes/one_sat_page.h"
 #include "passes/pass_card.h"
 #include "passes/pass_form_fields.h"
@@ -216,6 +221,25 @@ int main(int argc, char** argv) {
         loop.exec();
         out.commit();
     }
+    if (args.contains("--hunters")) {
+        prefs->setBool(PrefKeys::gridHuntingEnabled, true);
+        prefs->setBool(PrefKeys::placeWorkedGrids, true);
+        prefs->setBool(PrefKeys::placeCoverageCircles, true);
+        prefs->setBool(PrefKeys::placeGridLines, true);
+        const QString log = QsoStorageManager::_instance()->_getQsoFile();
+        if (!log.isEmpty() && !QFile::exists(log)) {
+            QList<QsoRecord> records;
+            for (const char* grid : {"IO91wm", "JO01", "IO81", "JN58td", "JO62", "IN93", "JN45",
+                                     "KP20", "FN31", "IO83", "JO22", "JN18", "IM98", "KN04"})
+                records << QsoRecord("DL1ABC", "ISS", "20250301", "12:00:00", "FM", grid, "2M",
+                                     "145.990", "70CM", "437.800", "N0CALL", "IO91",
+                                     QsoTimestamp::now());
+            QFile file(log);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(QsoStorageManager::encode(records));
+        }
+    }
+
     if (int i = args.indexOf("--qso-log"); i > 0 && i + 1 < args.size()) {
         prefs->setBool(PrefKeys::firstTimeLaunch, false);
         prefs->setString(PrefKeys::defaultGridLocation, "JN45");
@@ -314,11 +338,37 @@ int main(int argc, char** argv) {
         const QStringList ll = args[i + 1].split(',');
         pin = QPointF(ll.value(0).toDouble(), ll.value(1).toDouble());
     }
+    auto argument = [&](const char* name) {
+        const int i = args.indexOf(name);
+        return i > 0 && i + 1 < args.size() ? args[i + 1] : QString();
+    };
+    const QStringList view = argument("--view").split(',', Qt::SkipEmptyParts);
+    const QString gridInput = argument("--grid-input");
+    const QStringList presses = argument("--press").split(',', Qt::SkipEmptyParts);
     QTimer poll;
-    bool tracked = false, trackShown = false, pinned = false;
+    bool tracked = false, trackShown = false, pinned = false, viewed = false, jumped = false;
+    int ticks = 0, pressed = 0;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (!mapPage || !mapPage->isMapReady())
             return;
+        ++ticks;
+        // After the page's own move to the device, 100 ms after ready.
+        if (ticks >= 2 && !viewed && view.size() == 3 && mapPage->mapController()) {
+            viewed = true;
+            mapPage->mapController()->moveAndRotate(LatLng{view[0].toDouble(), view[1].toDouble()},
+                                                    view[2].toDouble(), 0);
+            mapPage->refresh();
+        }
+        if (ticks >= 3 && !jumped && !gridInput.isEmpty()) {
+            jumped = true;
+            mapPage->_handleGridInput(gridInput);
+        }
+        // The buttons one a tick, after the view has settled.
+        if (ticks > 3 && pressed < presses.size() && mapPage->controlButtons()) {
+            if (QToolButton* b = mapPage->controlButtons()->button(presses[pressed]))
+                b->click();
+            ++pressed;
+        }
         if (!pinned && !pin.isNull()) {
             pinned = true;
             mapPage->_onMapTap({}, LatLng{pin.x(), pin.y()});
@@ -389,6 +439,7 @@ int main(int argc, char** argv) {
                     if (a->text() == select && a->isEnabled()) {
                         a->trigger();
                         chosen = true;
+                        break;
                     }
                 if (!chosen)
                     return;

@@ -8,7 +8,7 @@
 #include "app/settings/grid_hunters_notifier.h"
 #include "app/settings/location_settings_notifier.h"
 #include "app/settings/satellite_settings_notifier.h"
-#include "app/shell/placeholder_page.h"
+#include "passes/notification_list_page.h"
 #include "app/shell/secondary_page_frame.h"
 #include "app/theme/background.h"
 #include "app/theme/font_constants.h"
@@ -583,8 +583,7 @@ void SettingsPage::_showConfirmDialog(ConfirmCallback done) {
 
 void SettingsPage::pushNotificationList() {
     if (auto* nav = Navigator::instance())
-        nav->push(new PushedPlaceholderPage("NotificationListPageRoute", "NotificationListPage",
-                                            "Scheduled Notifications"));
+        nav->push(new NotificationListPage);
 }
 
 void SettingsPage::onDarkModeToggled(bool checked) {

@@ -122,11 +122,16 @@ void MapView::setZoomLimits(double minZoom, double maxZoom) {
 }
 
 void MapView::setBackgroundColor(const QColor& color) {
+    if (color == m_background)
+        return;
     m_background = color;
+    m_baseValid = false;
     update();
 }
 
 void MapView::setAttribution(const QString& text) {
+    if (text == m_attribution)
+        return;
     m_attribution = text;
     update();
 }
@@ -158,6 +163,8 @@ void MapView::setLayers(std::vector<MapLayer> layers) {
     }
     std::vector<std::unique_ptr<Group>> next;
     bool changed = runs.size() != m_groups.size();
+    if (changed)
+        m_baseValid = false;
     for (size_t i = 0; i < runs.size(); ++i) {
         std::unique_ptr<Group> g;
         if (i < m_groups.size() && m_groups[i]->isTiles == (tileOf[i] != nullptr))
@@ -168,6 +175,7 @@ void MapView::setLayers(std::vector<MapLayer> layers) {
             if (!g->isTiles)
                 g->vectors = std::make_unique<VectorLayerRenderer>();
             changed = true;
+            m_baseValid = false;
         }
         if (g->isTiles) {
             if (!(g->tiles == tileOf[i]->options)) {
@@ -175,6 +183,7 @@ void MapView::setLayers(std::vector<MapLayer> layers) {
                 g->missing.clear();
                 g->fadeIn.clear();
                 changed = true;
+                m_baseValid = false;
             }
         } else if (g->vectors->setLayers(runs[i])) {
             changed = true;
@@ -607,26 +616,42 @@ void MapView::hideEvent(QHideEvent* event) {
         m_tiles->setWanted(this, {});
     m_wantedOrder.clear();
     m_wantedUrls.clear();
+    m_baseValid = false; // showing it again must ask for its tiles again
 }
 
 void MapView::tileArrived(const QString& url) {
-    if (m_wantedUrls.contains(url))
+    if (m_wantedUrls.contains(url)) {
+        m_baseValid = false; // a tile loaded again may differ from the one drawn
         update();
+    }
 }
 
 void MapView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    painter.fillRect(rect(), m_background);
     const MapCamera camera = m_camera.withSize(QSizeF(size()));
     const bool gesture = m_gesture != Gesture::None;
     QList<TileRequest> wanted;
     bool fading = false;
-    for (const auto& group : m_groups) {
-        if (group->isTiles)
-            drawTiles(painter, camera, *group, wanted, fading);
+    size_t first = 0;
+    const size_t tileGroups = leadingTileGroups();
+    if (!gesture && tileGroups > 0 && canReuseBase(painter, dpr)) {
+        // While a gesture runs the camera changes every frame: the tiles are drawn directly.
+        if (!m_baseValid || m_baseCamera != camera || m_baseDpr != dpr)
+            fading = drawBase(painter, camera, dpr, tileGroups);
+        painter.drawImage(QPointF(0, 0), m_base);
+        wanted = m_baseWanted;
+        first = tileGroups;
+    } else {
+        m_baseValid = false;
+        painter.fillRect(rect(), m_background);
+    }
+    for (size_t i = first; i < m_groups.size(); ++i) {
+        Group& group = *m_groups[i];
+        if (group.isTiles)
+            drawTiles(painter, camera, group, wanted, fading);
         else
-            group->vectors->paint(painter, camera, dpr, gesture);
+            group.vectors->paint(painter, camera, dpr, gesture);
     }
     drawAttribution(painter);
 
@@ -641,6 +666,52 @@ void MapView::paintEvent(QPaintEvent*) {
     }
     if (fading && !m_fadeTimer.isActive())
         m_fadeTimer.start(kFadeFrameMs);
+}
+
+size_t MapView::leadingTileGroups() const {
+    size_t n = 0;
+    while (n < m_groups.size() && m_groups[n]->isTiles)
+        ++n;
+    return n;
+}
+
+bool MapView::canReuseBase(const QPainter& painter, qreal dpr) const {
+    // Only where whole device pixels are copied as they are, so the frame is the one drawing
+    // the tiles onto the painter would give.
+    const QTransform t = painter.deviceTransform();
+    return painter.device() && t.type() <= QTransform::TxScale && t.m11() == dpr &&
+           t.m22() == dpr && t.dx() == std::round(t.dx()) && t.dy() == std::round(t.dy()) &&
+           painter.opacity() == 1.0 &&
+           painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+bool MapView::drawBase(const QPainter& painter, const MapCamera& camera, qreal dpr,
+                       size_t tileGroups) {
+    const QSize px(static_cast<int>(std::ceil(width() * dpr)),
+                   static_cast<int>(std::ceil(height() * dpr)));
+    // Over an opaque background the result is opaque, and an opaque image is copied, not blended.
+    const QImage::Format format =
+        m_background.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+    if (m_base.size() != px || m_base.format() != format)
+        m_base = QImage(px, format);
+    m_base.setDevicePixelRatio(dpr);
+    m_base.fill(format == QImage::Format_RGB32 ? m_background : QColor(Qt::transparent));
+    QPainter p(&m_base);
+    p.setRenderHints(painter.renderHints());
+    if (format != QImage::Format_RGB32)
+        p.fillRect(QRectF(QPointF(0, 0), QSizeF(size())), m_background);
+    m_baseWanted.clear();
+    bool fading = false;
+    bool complete = true;
+    for (size_t i = 0; i < tileGroups; ++i) {
+        drawTiles(p, camera, *m_groups[i], m_baseWanted, fading);
+        complete = complete && m_groups[i]->missing.isEmpty();
+    }
+    // Until every tile is in and has faded in, each frame draws them again.
+    m_baseValid = complete && !fading;
+    m_baseCamera = camera;
+    m_baseDpr = dpr;
+    return fading;
 }
 
 void MapView::drawTiles(QPainter& painter, const MapCamera& camera, Group& group,

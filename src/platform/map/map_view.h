@@ -146,6 +146,10 @@ private:
     std::function<void()> markerTapAt(const QPointF& screenPoint) const;
     void deliverPendingTap();
 
+    size_t leadingTileGroups() const;
+    bool canReuseBase(const QPainter& painter, qreal dpr) const;
+    // Answers whether a tile is fading in.
+    bool drawBase(const QPainter& painter, const MapCamera& camera, qreal dpr, size_t tileGroups);
     void drawTiles(QPainter& painter, const MapCamera& camera, Group& group,
                    QList<TileRequest>& wanted, bool& fading);
     bool drawPlaceholder(QPainter& painter, const Group& group, int z, int x, int y,
@@ -159,6 +163,15 @@ private:
     std::vector<std::unique_ptr<Group>> m_groups;
     QSet<QString> m_wantedUrls;
     QStringList m_wantedOrder;
+
+    // The background with the tile layers under every other layer, as last drawn: the tiles
+    // drawn through a rotation cost more than all the rest of a frame, and most frames (a marker
+    // moved, a line changed) leave them as they were.
+    QImage m_base;
+    MapCamera m_baseCamera;
+    qreal m_baseDpr = 0;
+    bool m_baseValid = false; // drawn complete (no tile missing or fading) for m_baseCamera
+    QList<TileRequest> m_baseWanted;
 
     MapCamera m_camera{LatLng{0, 0}, 3.0, 0.0, QSizeF()};
     bool m_laidOut = false;

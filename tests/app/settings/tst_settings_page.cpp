@@ -14,6 +14,7 @@
 #include "app/shell/placeholder_page.h"
 #include "app/theme/global_flags.h"
 #include "app/theme/theme_notifier.h"
+#include "passes/notification_list_page.h"
 #include "platform/navigator.h"
 #include "platform/rebuild_notifier.h"
 #include "platform/snack_bar.h"
@@ -1050,12 +1051,12 @@ void tst_SettingsPage::scheduledNotificationsButtonPushesAPageWithBack() {
     QTest::mouseClick(page->viewNotificationsButton(), Qt::LeftButton);
     QWidget* route = nav.currentRoute();
     QVERIFY(route != page);
-    auto* placeholder = route->findChild<PlaceholderPage*>("NotificationListPage");
-    QVERIFY(placeholder);
-    QCOMPARE(placeholder->title(), QString("Scheduled Notifications"));
+    auto* list = qobject_cast<NotificationListPage*>(route);
+    QVERIFY(list);
+    QTRY_VERIFY(!list->isLoading());
     auto* bar = route->findChild<PageTopBar*>();
     QVERIFY(bar);
-    QCOMPARE(bar->title(), QString("Scheduled Notifications"));
+    QCOMPARE(bar->title(), QString("Scheduled Notifications (0)"));
     QTest::mouseClick(bar->backButton(), Qt::LeftButton);
     QCOMPARE(nav.currentRoute(), page);
 }

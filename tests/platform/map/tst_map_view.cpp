@@ -86,6 +86,7 @@ private slots:
     void layersRepeatOnEveryWorldCopyAndMarkersStayUpright();
     void unchangedLayersAreNotDrawnAgain();
     void aBreakStartsARunOfItsOwn();
+    void turnedTilesUnderChangingLayersLookAsDrawnDirectly();
     void aPathThatTurnsBackKeepsItsFarEnd();
     void unusablePointsAndSizesAreSkipped();
 };
@@ -527,8 +528,8 @@ void tst_MapView::layersRepeatOnEveryWorldCopyAndMarkersStayUpright() {
 void tst_MapView::aBreakStartsARunOfItsOwn() {
     Fixture f({20, 0}, 3);
     QVERIFY(f.waitReady());
-    const QList<MapPolygon> polygons{MapPolygon{geodesicRing({20, 0}, 2000e3),
-                                                QColor(255, 0, 0, 60), QColor(255, 0, 0), 0.5}};
+    const QList<MapPolygon> polygons{
+        MapPolygon{geodesicRing({20, 0}, 2000e3), QColor(255, 0, 0, 60), QColor(255, 0, 0), 0.5}};
     const MarkerPainter painter = solidBox(Qt::blue);
     const QList<MapMarker> markers{{{20, 0}, QSizeF(20, 20), painter, {}}};
     f.view.setLayers({PolygonLayer{polygons}, LayerBreak{}, MarkerLayer{markers}});
@@ -543,6 +544,91 @@ void tst_MapView::aBreakStartsARunOfItsOwn() {
     QCOMPARE(f.view.layerRebuildCount(), built + 1);
     QCOMPARE(image.pixel(f.view.camera()->latLngToScreenPoint({25, 5}).toPoint()),
              QColor(Qt::blue).rgb());
+}
+
+void tst_MapView::turnedTilesUnderChangingLayersLookAsDrawnDirectly() {
+    // Near the pole and turned, so the background shows above the world's edge; between two
+    // native zooms, so the tiles are scaled through the turn.
+    Fixture f({80, 10}, 2.3);
+    QVERIFY(f.waitReady());
+    f.view.rotate(30);
+    TileLayerOptions tiles;
+    tiles.urlTemplate = QStringLiteral("http://127.0.0.1:1/{z}/{x}/{y}.png");
+    tiles.maxNativeZoom = 2;
+    QHash<QPoint, QImage> images;
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 4; ++y) {
+            QImage tile(256, 256, QImage::Format_RGB32);
+            for (int j = 0; j < 256; ++j)
+                for (int i = 0; i < 256; ++i)
+                    tile.setPixel(i, j,
+                                  qRgb((i * 7 + x * 60) % 256, (j * 5 + y * 60) % 256,
+                                       ((i ^ j) + 40 * x * y) % 256));
+            images.insert(QPoint(x, y), tile);
+            f.loader.insertTile(tileUrl(tiles, 2, x, y), tile);
+        }
+    // Each tile drawn straight onto the frame through the camera's turn and scale.
+    auto direct = [&](const QColor& background) {
+        const MapCamera camera = *f.view.camera();
+        QImage out(f.view.size(), QImage::Format_ARGB32_Premultiplied);
+        out.fill(background);
+        QPainter p(&out);
+        p.setTransform(camera.worldToScreen());
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        const double span = 256 * std::exp2(camera.zoom() - 2);
+        const QRectF visible = camera.visibleWorldRect();
+        for (int x = int(std::floor(visible.left() / span)); x * span < visible.right(); ++x)
+            for (int y = std::max(0, int(std::floor(visible.top() / span)));
+                 y < 4 && y * span < visible.bottom(); ++y)
+                p.drawImage(QRectF(x * span, y * span, span, span), images[{(x % 4 + 4) % 4, y}]);
+        return out;
+    };
+    // Pixels that differ, away from the marker boxes.
+    auto differences = [&](const QImage& frame, const QImage& expected,
+                           const QList<LatLng>& markers) {
+        QList<QRect> skip;
+        for (const LatLng& m : markers)
+            skip.append(QRect(f.view.camera()->latLngToScreenPoint(m).toPoint() - QPoint(12, 12),
+                              QSize(24, 24)));
+        const QImage a = frame.convertToFormat(QImage::Format_RGB32);
+        const QImage b = expected.convertToFormat(QImage::Format_RGB32);
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y) &&
+                    std::none_of(skip.begin(), skip.end(),
+                                 [&](const QRect& r) { return r.contains(x, y); }))
+                    ++n;
+        return n;
+    };
+
+    const MarkerPainter painter = solidBox(Qt::blue);
+    const LatLng a{80, 10}, b{82, 20};
+    f.view.setLayers({TileLayer{tiles}, MarkerLayer{{{a, QSizeF(20, 20), painter, {}}}}});
+    QImage frame = f.image();
+    QCOMPARE(differences(frame, direct(Qt::white), {a}), 0);
+    QCOMPARE(frame.pixel(f.view.camera()->latLngToScreenPoint(a).toPoint()),
+             QColor(Qt::blue).rgb());
+    int background = 0; // above the world's edge
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            background += frame.pixel(x, y) == QColor(Qt::white).rgb();
+    QVERIFY(background > 1000);
+
+    // A layer above the tiles changes: the tiles stand as they were drawn.
+    f.view.setLayers({TileLayer{tiles}, MarkerLayer{{{b, QSizeF(20, 20), painter, {}}}}});
+    frame = f.image();
+    QCOMPARE(differences(frame, direct(Qt::white), {a, b}), 0);
+    QCOMPARE(frame.pixel(f.view.camera()->latLngToScreenPoint(b).toPoint()),
+             QColor(Qt::blue).rgb());
+    QVERIFY(frame.pixel(f.view.camera()->latLngToScreenPoint(a).toPoint()) !=
+            QColor(Qt::blue).rgb());
+
+    // A new background, a move and a new turn each show at once.
+    f.view.setBackgroundColor(Qt::black);
+    QCOMPARE(differences(f.image(), direct(Qt::black), {b}), 0);
+    f.view.moveAndRotate({79, 15}, 2.3, -20);
+    QCOMPARE(differences(f.image(), direct(Qt::black), {b}), 0);
 }
 
 void tst_MapView::unchangedLayersAreNotDrawnAgain() {
