@@ -44,6 +44,9 @@ bool writeHeader(png_structp png, png_infop info, png_uint_32 width, png_uint_32
                  bool alpha) {
     if (setjmp(png_jmpbuf(png)))
         return false;
+    // Up to the format's own limit: libpng's default of a million rows would refuse the image
+    // of a long list (a sheet of 10,000 cards at ratio 2 has over three million).
+    png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
     png_set_IHDR(png, info, width, height, 8, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);

@@ -2,7 +2,6 @@
 
 #include "app/export/export_runner.h"
 #include "app/settings/settings_manager.h"
-#include "app/shell/placeholder_page.h"
 #include "app/theme/background.h"
 #include "app/theme/font_constants.h"
 #include "app/theme/icon_cache.h"
@@ -11,6 +10,7 @@
 #include "app/widgets/field_frame.h"
 #include "app/widgets/section_panel.h"
 #include "qso/qso_glyphs.h"
+#include "qso/qso_list_page.h"
 #include "qso/qso_log_moved_dialog.h"
 #include "qso/qso_logging.h"
 #include "qso/qso_statistics_card.h"
@@ -543,7 +543,7 @@ void HomePage2::_viewQsoList() {
     Navigator* nav = Navigator::instance();
     if (!nav)
         return;
-    auto* list = new PushedPlaceholderPage("MyQsoListPageRoute", "MyQsoListPage", "QSO List");
+    auto* list = new MyQsoListPage;
     // The list may change the log; the figures follow when it closes.
     connect(list, &QObject::destroyed, this, [this] { _loadStatistics(); });
     nav->push(list);

@@ -93,6 +93,7 @@ private slots:
     void emptySizeIsRenderContext();
     void deviceFailureIsImageConversion();
     void cancelledWritesNoMore();
+    void overAMillionRowsIsWritten();
 };
 
 void tst_BandedPngCapture::smallBandsEqualOneBandPixelForPixel_data() {
@@ -227,6 +228,17 @@ void tst_BandedPngCapture::cancelledWritesNoMore() {
     QVERIFY(done.wait(10000));
     QCOMPARE(done.first().first().toString(), "cancelled");
     QCOMPARE(painted, 1);
+}
+
+void tst_BandedPngCapture::overAMillionRowsIsWritten() {
+    // The image of a long list is taller than libpng's default limit of a million rows.
+    const Result r = capture(QSize(2, 1100000), 1.0, 0, false,
+                             [](QPainter& p, const QRectF& band) { p.fillRect(band, Qt::blue); });
+    QCOMPARE(r.error, QString());
+    QCOMPARE(r.bytes.mid(12, 4), QByteArray("IHDR"));
+    QCOMPARE(r.bytes.mid(16, 8), QByteArray::fromHex("00000002"
+                                                     "0010c8e0"));
+    QVERIFY(r.bytes.endsWith(QByteArray::fromHex("49454e44ae426082")));
 }
 
 SKELVOR_TEST_MAIN(tst_BandedPngCapture)

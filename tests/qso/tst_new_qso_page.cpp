@@ -1,4 +1,5 @@
 #include "qso/new_qso_page.h"
+#include "qso/qso_list_page.h"
 
 #include "app/settings/preference_keys.h"
 #include "app/shell/placeholder_page.h"
@@ -513,7 +514,7 @@ void tst_NewQsoPage::viewListPushesTheListAndReloadsOnReturn() {
     QTest::mouseClick(page.viewListButton(), Qt::LeftButton);
     QWidget* route = env.nav->currentRoute();
     QVERIFY(route != &page);
-    QVERIFY(route->findChild<PlaceholderPage*>("MyQsoListPage"));
+    QVERIFY(qobject_cast<MyQsoListPage*>(route));
     // The log changes while the list is open.
     QVERIFY(env.storage.saveQso(recordOn("AB1CD", "20250110")).ok);
     QSignalSpy loaded(&page, &HomePage2::statisticsLoaded);

@@ -1,10 +1,12 @@
-// usage: shell_shot out.png [--arabic] [--dark] [--tab N] [--page support|manual|edit] [--wait MS]
-//                         [--clock ISO-UTC] [--size WxH] [--map] [--pin LAT,LON] [--track]
-//                         [--ground-track] [--view LAT,LON,ZOOM] [--grid-input TEXT]
+// usage: shell_shot out.png [--arabic] [--dark] [--tab N] [--page support|manual|edit|qso-list]
+//                         [--wait MS] [--clock ISO-UTC] [--size WxH] [--map] [--pin LAT,LON]
+//                         [--track] [--ground-track] [--view LAT,LON,ZOOM] [--grid-input TEXT]
 //                         [--press ID,ID,...] [--hunters]
 //                         [--select NAME] [--search] [--details N] [--menu]
 //                         [--qso-log FILE] [--qso-form] [--qso-suggest TEXT] [--qso-image OUT.png]
 //                         [--no-first-time] [--save-key KEY]
+//                         [--qso-filter CALL,SAT] [--qso-menu] [--qso-delete] [--qso-unreadable]
+//                         [--qso-sheet OUT.png]
 // Starts the window as the application does, applies the choices as a user would (the flag
 // button, the tab), waits, and saves what the window shows, dialogs included.
 //
@@ -14,7 +16,7 @@
 // --track and --ground-track switch those on through the page's operations. --view moves the
 // map, --grid-input jumps to a locator as the input dialog does, --press presses the map's
 // control buttons by their names, in order. --hunters switches grid hunting on with its dots,
-// circles and lines, and writes a small QSO log into the documents folder when there is none.
+// circles and lines, and writes a small QSO log when there is none.
 // --qso-log puts FILE in place of the QSO log first; --page edit opens its first contact on the
 // edit page; --qso-form fills the New-QSO form, --qso-suggest types TEXT into its satellite
 // field (the suggestions open); --qso-image exports the statistics image into OUT.png (the share
@@ -28,6 +30,10 @@
 //
 // --no-first-time leaves the first-time dialog out; --save-key types KEY into the settings page's
 // key field and presses "Save Settings", to show what the page says of the desktop's keyring.
+// --page qso-list shows the QSO list over a sample log; the --qso-… choices type the filters,
+// open the menu or the delete dialog, put an unreadable log in place, or write the export sheet
+// of the sample log as a PNG file. The QSO log is always kept in a temporary folder, never the
+// user's own.
 #include "app/catalogue/satellite_defaults.h"
 #include "app/help/support_page.h"
 #include "app/help/user_manual_page.h"
@@ -56,9 +62,19 @@
 #include "support/fake_n2yo_server.h"
 #include "support/fake_tile_server.h"
 
+#include "platform/banded_png_capture.h"
 #include "platform/rebuild_notifier.h"
+#include "qso/qso_exports.h"
+#include "qso/qso_list_page.h"
+#include "qso/qso_sheet_painter.h"
+#include "qso/qso_storage_manager.h"
+#include <QEventLoop>
 #include <QFile>
+#include <QLineEdit>
+#include <QMenu>
 #include <QNmeaPositionInfoSource>
+#include <QSaveFile>
+#include <QTemporaryDir>
 #include <cmath>
 #include <optional>
 
@@ -164,6 +180,55 @@ int main(int argc, char** argv) {
         LocationProvider::setInstance(device.get());
     }
 
+    // The QSO list's sample log, in a folder of its own.
+    QTemporaryDir qsoFolder;
+    QsoStorageManager qsoStorage(qsoFolder.path());
+    QList<QsoRecord> qsoSample;
+    {
+        struct Row {
+            const char *call, *sat, *date, *time, *mode, *grid, *tx, *txf, *rx, *rxf, *myCall;
+        };
+        const Row rows[] = {
+            {"AB1CD", "ISS", "20250228", "183000", "FM", "JN45", "2M", "145.990", "70CM", "437.800",
+             "QX7ZRV"},
+            {"XY9Z", "SO-50", "20250227", "09:15:00", "FM", "IO91", "2M", "145.850", "70CM",
+             "436.795", "QX7ZRV"},
+            {"AB1CD", "AO-91", "20250226", "20:02", "FM", "JN45", "70CM", "435.250", "2M",
+             "145.960", ""},
+            {"KD2QRP", "RS-44", "20250225", "064500", "SSB", "FN20", "2M", "145.965", "70CM",
+             "435.640", "QX7ZRV"},
+            {"VE3LONGCALLSIGN/P", "ISS", "2025-02-24", "21:30", "APRS", "EN82", "2M", "145.825",
+             "2M", "145.825", "QX7ZRV"},
+            {"G4ABC", "AO-7", "20250223", "120000", "CW", "IO81", "2M", "145.900", "10M", "29.450",
+             ""},
+        };
+        int i = 0;
+        for (const Row& r : rows)
+            qsoSample << QsoRecord(r.call, r.sat, r.date, r.time, r.mode, r.grid, r.tx, r.txf, r.rx,
+                                   r.rxf, r.myCall, QString(r.myCall).isEmpty() ? "" : "JN46",
+                                   QsoTimestamp(2025, 2, 28 - i++, 18, 31, 0));
+    }
+    QFile qsoLog(qsoFolder.filePath("qso_log.json"));
+    if (args.contains("qso-list") && qsoLog.open(QIODevice::WriteOnly))
+        qsoLog.write(args.contains("--qso-unreadable") ? QByteArray("[{\"callsign\": 5}]")
+                                                       : QsoStorageManager::encode(qsoSample));
+    qsoLog.close();
+    QsoStorageManager::setInstance(&qsoStorage);
+    if (args.contains("qso-list"))
+        prefs->setBool(PrefKeys::firstTimeLaunch, false);
+    if (int i = args.indexOf("--qso-sheet"); i > 0 && i + 1 < args.size()) {
+        const QsoSheetPainter sheet(qsoSample, Clock::now());
+        QSaveFile out(args[i + 1]);
+        out.open(QIODevice::WriteOnly);
+        BandedPngCapture capture(
+            sheet.size(), QsoExports::kImagePixelRatio,
+            [&sheet](QPainter& p, const QRectF& band) { sheet.paint(p, band); }, true);
+        QEventLoop loop;
+        QObject::connect(&capture, &BandedPngCapture::finished, &loop, &QEventLoop::quit);
+        capture.start(&out);
+        loop.exec();
+        out.commit();
+    }
     if (args.contains("--hunters")) {
         prefs->setBool(PrefKeys::gridHuntingEnabled, true);
         prefs->setBool(PrefKeys::placeWorkedGrids, true);
@@ -206,11 +271,28 @@ int main(int argc, char** argv) {
             root.navigator()->push(new SupportPage);
         else if (args[i + 1] == "manual")
             root.navigator()->push(new UserManualPage);
+        else if (args[i + 1] == "qso-list")
+            root.navigator()->push(new MyQsoListPage);
         else if (args[i + 1] == "edit") {
             const QList<QsoRecord> log = QsoStorageManager::_instance()->loadQsos();
             if (!log.isEmpty())
                 root.navigator()->push(new HomePage2(log.first(), 0));
         }
+    }
+    if (auto* list = root.findChild<MyQsoListPage*>()) {
+        QTimer::singleShot(300, list, [list, args] {
+            if (int i = args.indexOf("--qso-filter"); i > 0 && i + 1 < args.size()) {
+                list->callsignFilter()->setText(args[i + 1].section(',', 0, 0));
+                list->satelliteFilter()->setText(args[i + 1].section(',', 1, 1));
+            }
+            if (args.contains("--qso-delete"))
+                list->_showDeleteConfirmation(0);
+            if (args.contains("--qso-menu")) {
+                list->populateMenu();
+                list->menu()->popup(list->menuButton()->mapToGlobal(
+                    QPoint(list->menuButton()->width() - 200, list->menuButton()->height())));
+            }
+        });
     }
     auto* qsoPage = qobject_cast<HomePage2*>(root.navigator()->currentRoute());
     if (!qsoPage)
