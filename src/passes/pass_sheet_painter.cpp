@@ -140,15 +140,18 @@ void PassSheetPainter::paint(QPainter& p, const QRectF& band) const {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     paintBackground(p, band);
-    if (m_header.intersects(band))
+    // A box's border is drawn across its edge and reaches a pixel beyond it: a box that ends
+    // just above the band (or starts just below) still paints a little into it.
+    const QRectF reach = band.adjusted(0, -2, 0, 2);
+    if (m_header.intersects(reach))
         paintHeader(p);
     // Cards are in order: find the first that reaches into the band.
     auto first =
-        std::lower_bound(m_cards.cbegin(), m_cards.cend(), band.top(),
+        std::lower_bound(m_cards.cbegin(), m_cards.cend(), reach.top(),
                          [](const QRectF& card, qreal top) { return card.bottom() < top; });
-    for (auto it = first; it != m_cards.cend() && it->top() < band.bottom(); ++it)
+    for (auto it = first; it != m_cards.cend() && it->top() < reach.bottom(); ++it)
         paintCard(p, *it, int(it - m_cards.cbegin()));
-    if (m_footer.intersects(band))
+    if (m_footer.intersects(reach))
         paintFooter(p);
     p.restore();
 }

@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QtEndian>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -163,6 +164,14 @@ void tst_PassSheetPainter::smallBandsEqualOneBand() {
         QCOMPARE(banded.size(), whole.size());
         QCOMPARE(banded.convertToFormat(QImage::Format_RGB888),
                  whole.convertToFormat(QImage::Format_RGB888));
+        // A band that starts just below a card still gets the part of its border drawn
+        // beyond the card's edge.
+        const int bottom = int(std::ceil(sheet.cardRects().first().bottom() * 3));
+        for (int rows : {bottom + 1, bottom + 2}) {
+            const QImage edge = QImage::fromData(capture(sheet, 1800 * 4 * rows), "PNG");
+            QCOMPARE(edge.convertToFormat(QImage::Format_RGB888),
+                     whole.convertToFormat(QImage::Format_RGB888));
+        }
     }
 }
 
