@@ -140,7 +140,7 @@ QString AlertListExports::subject(int count) {
 }
 
 QString AlertListExports::imageFailureMessage(const QString& errorText) {
-    static const QList<std::pair<QString, QString>> messages{
+    static const ExportRunner::FailureTable messages{
         {QStringLiteral("render_context"),
          QStringLiteral("Unable to generate image. Please try again")},
         {QStringLiteral("image_conversion"),
@@ -154,10 +154,7 @@ QString AlertListExports::imageFailureMessage(const QString& errorText) {
         {QStringLiteral("storage"),
          QStringLiteral("Not enough storage space. Please free up some space and try again")},
     };
-    for (const auto& [needle, message] : messages)
-        if (errorText.contains(needle))
-            return message;
-    return QStringLiteral("Export failed. Please try again later");
+    return ExportRunner::failureMessage(errorText, messages, QStringLiteral("Export failed. Please try again later"));
 }
 
 namespace {

@@ -219,7 +219,7 @@ QString PassExports::sheetExportDate(const QDateTime& now) {
 }
 
 QString PassExports::csvFailureMessage(const QString& errorText) {
-    static const QList<std::pair<QString, QString>> messages{
+    static const ExportRunner::FailureTable messages{
         {QStringLiteral("file_creation"),
          QStringLiteral("Unable to create export file. Please check storage permissions")},
         {QStringLiteral("permission"),
@@ -229,10 +229,7 @@ QString PassExports::csvFailureMessage(const QString& errorText) {
         {QStringLiteral("storage"),
          QStringLiteral("Not enough storage space. Please free up some space and try again")},
     };
-    for (const auto& [needle, message] : messages)
-        if (errorText.contains(needle))
-            return message;
-    return QStringLiteral("Export failed. Please try again");
+    return ExportRunner::failureMessage(errorText, messages, QStringLiteral("Export failed. Please try again"));
 }
 
 QString PassExports::imageFailureMessage(const QString& errorText) {

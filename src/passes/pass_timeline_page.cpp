@@ -321,7 +321,7 @@ QString PassTimelinePage::exportFileName(const QDateTime& now) {
 }
 
 QString PassTimelinePage::exportFailureMessage(const QString& error) {
-    static const QList<std::pair<QString, QString>> messages{
+    static const ExportRunner::FailureTable messages{
         {QStringLiteral("render_context"),
          QStringLiteral("Unable to generate timeline image. Please try again")},
         {QStringLiteral("image_conversion"),
@@ -335,10 +335,7 @@ QString PassTimelinePage::exportFailureMessage(const QString& error) {
         {QStringLiteral("storage"),
          QStringLiteral("Not enough storage space. Please free up some space and try again")},
     };
-    for (const auto& [needle, message] : messages)
-        if (error.contains(needle))
-            return message;
-    return QStringLiteral("Export failed. Please try again");
+    return ExportRunner::failureMessage(error, messages, QStringLiteral("Export failed. Please try again"));
 }
 
 StaleFileSweep::Pattern PassTimelinePage::sweepPattern() {

@@ -238,3 +238,11 @@ void ExportRunner::deleteFilesLater() const {
             deleteIfOwn(path, run);
     });
 }
+
+QString ExportRunner::failureMessage(const QString& errorText, const FailureTable& table,
+                                     const QString& fallback) {
+    for (const auto& [key, message] : table)
+        if (errorText.contains(key))
+            return message;
+    return fallback;
+}

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QIODevice>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 // The one export-and-share procedure behind every export: check the list, build or stream the
 // content into files of the private temporary folder, hand them to the share facility and act
@@ -64,6 +66,12 @@ public:
     // Starts a run for `page`; messages go to `showMessage`, and only while the page is there.
     // Answers the run (it deletes itself when it ends).
     static ExportRunner* start(QWidget* page, Parameters parameters, ShowMessage showMessage);
+
+    // An export's failure text: the message of the first key its error text contains, else
+    // `fallback`. Each export has its own table, in the order its keys are checked.
+    using FailureTable = QList<std::pair<QString, QString>>;
+    static QString failureMessage(const QString& errorText, const FailureTable& table,
+                                  const QString& fallback);
 
     // How long a shared file stays before it is deleted, so the receiving program can read it.
     static constexpr int kDeletionDelayMs = 15000;
