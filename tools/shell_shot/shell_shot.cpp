@@ -7,6 +7,7 @@
 //                         [--no-first-time] [--save-key KEY]
 //                         [--qso-filter CALL,SAT] [--qso-menu] [--qso-delete] [--qso-unreadable]
 //                         [--qso-sheet OUT.png]
+//                         [--press-export csv|image] [--export-copy OUT] [--compass N]
 // Starts the window as the application does, applies the choices as a user would (the flag
 // button, the tab), waits, and saves what the window shows, dialogs included.
 //
@@ -27,6 +28,10 @@
 // and waits for the results or a message (the shot follows --wait ms later; with --wait 0 it is
 // taken while the search still runs); --details N opens card N's details dialog; --menu leaves
 // the One-Sat selector menu open. Open popups are drawn as dialogs are.
+// --press-export presses the summary's "Export CSV" or "Screenshot" button after the search; the
+// shot is taken once the share dialog is open (with --wait 0: as soon as the image export's
+// progress bar shows), and --export-copy copies the first shared file to OUT. --compass N opens
+// card N's compass dialog.
 //
 // --no-first-time leaves the first-time dialog out; --save-key types KEY into the settings page's
 // key field and presses "Save Settings", to show what the page says of the desktop's keyring.
@@ -85,9 +90,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
 #include <QPainter>
 #include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 
@@ -431,6 +437,36 @@ int main(int argc, char** argv) {
         dynamic_cast<PassPage*>(root.masterPage()->page(root.masterPage()->currentIndex()));
     const bool search = args.contains("--search");
     const bool menu = args.contains("--menu");
+    const QString pressExport = argument("--press-export");
+    const QString exportCopy = argument("--export-copy");
+    int compass = -1;
+    if (int i = args.indexOf("--compass"); i > 0 && i + 1 < args.size())
+        compass = args[i + 1].toInt();
+    // The real dialog still answers; only the shared files are noted on the way.
+    struct NotingShare : ShareService {
+        ShareService* real = nullptr;
+        QStringList files;
+        void share(const Request& request, QObject* context, Done done) override {
+            files = request.files;
+            real->share(request, context, std::move(done));
+        }
+    } noting;
+    if (!pressExport.isEmpty()) {
+        noting.real = ShareService::instance();
+        ShareService::setInstance(&noting);
+    }
+    auto copyExport = [&] {
+        if (!exportCopy.isEmpty() && !noting.files.isEmpty()) {
+            QFile::remove(exportCopy);
+            QFile::copy(noting.files.first(), exportCopy);
+        }
+    };
+    auto shareDialogShown = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QDialog*>(w) && w->isVisible())
+                return true;
+        return false;
+    };
     int details = -1;
     if (int i = args.indexOf("--details"); i > 0 && i + 1 < args.size())
         details = args[i + 1].toInt();
@@ -443,7 +479,7 @@ int main(int argc, char** argv) {
     }
 
     // The pass pages: each step once the one before it has shown its effect.
-    enum class Step { Select, Search, Searching, Details, Menu, Done };
+    enum class Step { Select, Search, Searching, Details, Compass, Export, Exporting, Menu, Done };
     Step step = Step::Select;
     QTimer steps;
     QObject::connect(&steps, &QTimer::timeout, [&] {
@@ -467,7 +503,7 @@ int main(int argc, char** argv) {
         case Step::Search:
             passPage->pressSearch();
             step = Step::Searching;
-            if (wait == 0) {
+            if (wait == 0 && pressExport.isEmpty()) {
                 steps.stop();
                 QTimer::singleShot(300, takeShot);
             }
@@ -482,6 +518,34 @@ int main(int argc, char** argv) {
                 if (PassCard* card = passPage->resultsView()->showCard(details))
                     card->infoButton()->click();
             }
+            step = Step::Compass;
+            return;
+        case Step::Compass:
+            if (compass >= 0) {
+                if (PassCard* card = passPage->resultsView()->showCard(compass))
+                    card->compassButton()->click();
+            }
+            step = Step::Export;
+            return;
+        case Step::Export:
+            if (pressExport == "csv")
+                passPage->resultsView()->exportCsvButton()->click();
+            else if (pressExport == "image")
+                passPage->resultsView()->screenshotButton()->click();
+            step = pressExport.isEmpty() ? Step::Menu : Step::Exporting;
+            return;
+        case Step::Exporting:
+            if (wait == 0) {
+                QProgressBar* bar = passPage->resultsView()->progressBar();
+                if (!bar->isVisible())
+                    return;
+                steps.stop();
+                QTimer::singleShot(300, takeShot);
+                return;
+            }
+            if (!shareDialogShown())
+                return;
+            copyExport();
             step = Step::Menu;
             return;
         case Step::Menu:
