@@ -5,6 +5,7 @@
 #include "app/theme/theme_colors.h"
 #include "passes/compass_painters.h"
 #include "passes/pass_reading.h"
+#include "passes/sheet_band.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -140,9 +141,7 @@ void PassSheetPainter::paint(QPainter& p, const QRectF& band) const {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     paintBackground(p, band);
-    // A box's border is drawn across its edge and reaches a pixel beyond it: a box that ends
-    // just above the band (or starts just below) still paints a little into it.
-    const QRectF reach = band.adjusted(0, -2, 0, 2);
+    const QRectF reach = SheetBand::reach(band);
     if (m_header.intersects(reach))
         paintHeader(p);
     // Cards are in order: find the first that reaches into the band.
@@ -157,18 +156,8 @@ void PassSheetPainter::paint(QPainter& p, const QRectF& band) const {
 }
 
 void PassSheetPainter::paintBackground(QPainter& p, const QRectF& band) const {
-    // A band's edges may fall between device rows: the fill reaches a little beyond, so those
-    // rows are not blended with what lies under the band.
-    const QRectF area = band.adjusted(0, -1, 0, 1);
-    if (m_dark) {
-        p.fillRect(area, QColor::fromRgba(kDarkBackground));
-        return;
-    }
-    // One gradient over the whole sheet, whatever band is painted.
-    QLinearGradient gradient(QPointF(0, 0), QPointF(kWidth, m_height));
-    gradient.setColorAt(0, QColor::fromRgba(kBlue));
-    gradient.setColorAt(1, QColor::fromRgba(kGradientEnd));
-    p.fillRect(area, gradient);
+    SheetBand::paintGround(p, band, QSizeF(kWidth, m_height), m_dark, kDarkBackground, kBlue,
+                           kGradientEnd);
 }
 
 void PassSheetPainter::paintSatelliteIcon(QPainter& p, const QPointF& c, qreal s) const {
