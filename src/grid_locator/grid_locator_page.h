@@ -238,6 +238,7 @@ private:
     QLabel* m_loadingLabel = nullptr;
     BusyIndicator* m_busy = nullptr;
 
+    void moveThenRefresh(const LatLng& centre, double zoom, bool light);
     std::optional<LatLng> _qthLocation;
     std::optional<QString> _qthText;
     std::optional<LatLng> _currentLocation;

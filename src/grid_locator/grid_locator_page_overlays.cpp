@@ -178,50 +178,44 @@ void GridLocatorPage::_handleGridInput(const QString& text) {
 
 // ---- Control buttons --------------------------------------------------------------------------
 
+void GridLocatorPage::moveThenRefresh(const LatLng& centre, double zoom, bool light) {
+    m_mapController->move(centre, zoom);
+    // The view sends no camera-end event for a move made from code: refresh on the next turn.
+    QPointer<GridLocatorPage> self(this);
+    QTimer::singleShot(0, this, [self, light] {
+        if (!self)
+            return;
+        if (light)
+            self->lightRefresh();
+        else
+            self->refresh();
+    });
+}
+
 void GridLocatorPage::zoomIn() {
     const double zoom = _currentZoom + 1;
     if (zoom > kMaxZoom || !_isMapReady || !m_mapController)
         return;
-    m_mapController->move(_currentCenter, zoom);
-    QPointer<GridLocatorPage> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->refresh();
-    });
+    moveThenRefresh(_currentCenter, zoom, false);
 }
 
 void GridLocatorPage::zoomOut() {
     const double zoom = _currentZoom - 1;
     if (zoom < kMinZoom || !_isMapReady || !m_mapController)
         return;
-    m_mapController->move(_currentCenter, zoom);
-    QPointer<GridLocatorPage> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->refresh();
-    });
+    moveThenRefresh(_currentCenter, zoom, false);
 }
 
 void GridLocatorPage::goToQth() {
     if (!_qthLocation || !_isMapReady || !m_mapController)
         return;
-    m_mapController->move(*_qthLocation, 10);
-    QPointer<GridLocatorPage> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->lightRefresh();
-    });
+    moveThenRefresh(*_qthLocation, 10, true);
 }
 
 void GridLocatorPage::goToCurrent() {
     if (!_currentLocation || !_isMapReady || !m_mapController)
         return;
-    m_mapController->move(*_currentLocation, 10);
-    QPointer<GridLocatorPage> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->lightRefresh();
-    });
+    moveThenRefresh(*_currentLocation, 10, true);
 }
 
 void GridLocatorPage::_pointToNorth() {

@@ -43,13 +43,7 @@ constexpr QRgb kChipGreen = 0xFFC8E6C9;
 constexpr QRgb kChipGreenText = 0xFF388E3C;
 
 QFont sized(qreal pixels, QFont::Weight weight = QFont::Normal, bool italic = false) {
-    QFont font = FontConstants::rez_GlobalFontStyle().font;
-    font.setPixelSize(int(pixels));
-    font.setWeight(weight);
-    font.setItalic(italic);
-    // The same glyph shapes in every band and at every position.
-    font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
+    return FontConstants::paintedFont(pixels, weight, italic);
 }
 
 QString sheetDate(const QDateTime& now) {

@@ -46,13 +46,7 @@ constexpr QRgb kGreen800 = 0xFF2E7D32;
 constexpr QRgb kLightGreen = 0xFFC8E6C9;
 
 QFont sized(qreal pixels, QFont::Weight weight = QFont::Normal, bool italic = false) {
-    QFont font = FontConstants::rez_GlobalFontStyle().font;
-    font.setPixelSize(int(pixels));
-    font.setWeight(weight);
-    font.setItalic(italic);
-    // The same glyph shapes in every band and at every position.
-    font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
+    return FontConstants::paintedFont(pixels, weight, italic);
 }
 
 QString azimuthText(std::optional<double> azimuth) {

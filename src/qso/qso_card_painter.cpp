@@ -28,12 +28,7 @@ constexpr QRgb kRed = 0xFFF44336;
 constexpr QRgb kDarkBorder = 0xFF3C5A78;
 
 QFont sized(int pixels, QFont::Weight weight) {
-    QFont font = FontConstants::rez_GlobalFontStyle().font;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    // The same glyph shapes in every band of an export and at every position of the list.
-    font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
+    return FontConstants::paintedFont(pixels, weight);
 }
 
 // Labels and values are the user's own texts: a line break would spill out of its row.

@@ -25,12 +25,7 @@ constexpr QRgb kDarkBackground = 0xFF1E2D3C;
 constexpr QRgb kDarkBorder = 0xFF3C5A78;
 
 QFont sized(int pixels, QFont::Weight weight, bool italic = false) {
-    QFont font = FontConstants::rez_GlobalFontStyle().font;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    font.setItalic(italic);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
+    return FontConstants::paintedFont(pixels, weight, italic);
 }
 
 } // namespace

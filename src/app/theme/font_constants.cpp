@@ -56,3 +56,12 @@ const TextStyle& FontConstants::rez_GlobalFontStyle() {
     }();
     return style;
 }
+
+QFont FontConstants::paintedFont(qreal pixels, QFont::Weight weight, bool italic) {
+    QFont font = rez_GlobalFontStyle().font;
+    font.setPixelSize(int(pixels));
+    font.setWeight(weight);
+    font.setItalic(italic);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}

@@ -26,4 +26,8 @@ public:
     // Loads the bundled font and maps the family name onto it; safe to call more than once.
     // Answers the family of the bundled font (empty when it could not be loaded).
     static QString registerFonts();
+    // The shared style at a pixel size, unhinted: painted sheets and lists draw the same glyph
+    // shapes in every band of an export and at every position.
+    static QFont paintedFont(qreal pixels, QFont::Weight weight = QFont::Normal,
+                             bool italic = false);
 };
