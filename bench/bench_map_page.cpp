@@ -219,6 +219,7 @@ void BM_UpdateCycleWithGrid(benchmark::State& state) {
     s.page->_toggleGrid();
     QPainter painter(&s.frame);
     s.page->render(&painter);
+    HoldRepaints hold(s.page.get());
     if (s.page->workedGridDots().size() < 990 || s.page->coverageCircles().size() != 2 ||
         s.page->gridLabels().isEmpty() || s.page->satellitePositions().size() != 15) {
         state.SkipWithError("the scene is not complete");
@@ -235,6 +236,7 @@ void BM_UpdateCycleWithGrid(benchmark::State& state) {
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
     }
     state.counters["labels"] = double(s.page->gridLabels().size());
+    state.counters["map_paints"] = hold.paints; // one per update
     state.counters["dots"] = double(s.page->workedGridDots().size());
     QsoStorageManager::setInstance(nullptr);
 }

@@ -19,7 +19,12 @@ QDateTime Clock::now() {
 
 QDateTime Clock::nowUtc() { return now().toUTC(); }
 
-qint64 Clock::currentMSecsSinceEpoch() { return now().toMSecsSinceEpoch(); }
+qint64 Clock::currentMSecsSinceEpoch() {
+    // The instant without a detour through local time, which costs a time-zone lookup.
+    if (source())
+        return source()().toMSecsSinceEpoch();
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
 void Clock::setSource(std::function<QDateTime()> s) { source() = std::move(s); }
 

@@ -21,6 +21,9 @@ public:
     double altitude() const { return m_altitude; }
     // Local date-time of the position.
     const QDateTime& timestamp() const { return m_timestamp; }
+    // The same instant in ms since the epoch. Every poll compares each buffered position with
+    // the clock, and comparing local date-times converts them through the time zone each time.
+    qint64 epochMs() const { return m_epochMs; }
     // Ground speed in km/s.
     double velocity() const { return m_velocity; }
     // Radius of the footprint in degrees of arc, on a sphere of 6371 km.
@@ -31,6 +34,7 @@ private:
     LatLng m_position;
     double m_altitude = 0.0;
     QDateTime m_timestamp;
+    qint64 m_epochMs = 0;
     double m_velocity = 0.0;
     double m_footprintRadius = 0.0;
 };

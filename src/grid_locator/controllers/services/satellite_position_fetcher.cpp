@@ -324,7 +324,7 @@ bool SatellitePositionFetcher::_isBufferValid(const QString& name) {
     if (buffer == _positionBuffer.constEnd() || !_bufferFetchTimes.contains(name) ||
         buffer->isEmpty())
         return false;
-    return buffer->last().timestamp() > Clock::now().addMSecs(-kBufferFreshMs);
+    return buffer->last().epochMs() > Clock::currentMSecsSinceEpoch() - kBufferFreshMs;
 }
 
 std::optional<SatellitePosition>
@@ -332,11 +332,11 @@ SatellitePositionFetcher::_getPositionFromBuffer(const QString& name) {
     const auto buffer = _positionBuffer.constFind(name);
     if (buffer == _positionBuffer.constEnd() || buffer->isEmpty())
         return std::nullopt;
-    const QDateTime now = Clock::now();
+    const qint64 now = Clock::currentMSecsSinceEpoch();
     std::optional<SatellitePosition> best;
     qint64 bestDistance = kBufferReachMs;
     for (const SatellitePosition& position : *buffer) {
-        const qint64 signedDistance = now.msecsTo(position.timestamp());
+        const qint64 signedDistance = position.epochMs() - now;
         const qint64 distance = signedDistance < 0 ? -signedDistance : signedDistance;
         if (distance < bestDistance) {
             bestDistance = distance;

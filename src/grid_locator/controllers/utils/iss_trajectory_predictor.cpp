@@ -41,8 +41,8 @@ ISSTrajectoryPredictor::VelocityVector ISSTrajectoryPredictor::calculateVelocity
     const SatellitePosition& p2 = _recentPositions.at(n - 2);
     const SatellitePosition& p3 = _recentPositions.at(n - 1);
     // Whole seconds, truncated towards zero.
-    const qint64 t1 = p1.timestamp().msecsTo(p2.timestamp()) / 1000;
-    const qint64 t2 = p2.timestamp().msecsTo(p3.timestamp()) / 1000;
+    const qint64 t1 = (p2.epochMs() - p1.epochMs()) / 1000;
+    const qint64 t2 = (p3.epochMs() - p2.epochMs()) / 1000;
     if (t1 <= 0 || t2 <= 0)
         return fallback;
     const LatLng& a = p1.position();
