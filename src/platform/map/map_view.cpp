@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -639,9 +640,17 @@ void MapView::paintEvent(QPaintEvent*) {
         // While a gesture runs the camera changes every frame: the tiles are drawn directly.
         if (!m_baseValid || m_baseCamera != camera || m_baseDpr != dpr)
             fading = drawBase(painter, camera, dpr, tileGroups);
-        painter.drawImage(QPointF(0, 0), m_base);
         wanted = m_baseWanted;
-        first = tileGroups;
+        const bool onlyVectors =
+            std::all_of(m_groups.begin() + static_cast<std::ptrdiff_t>(tileGroups),
+                        m_groups.end(), [](const auto& g) { return !g->isTiles; });
+        if (onlyVectors && m_base.format() == QImage::Format_RGB32) {
+            drawComposite(painter, camera, dpr, tileGroups);
+            first = m_groups.size();
+        } else {
+            painter.drawImage(QPointF(0, 0), m_base);
+            first = tileGroups;
+        }
     } else {
         m_baseValid = false;
         painter.fillRect(rect(), m_background);
@@ -673,6 +682,29 @@ size_t MapView::leadingTileGroups() const {
     while (n < m_groups.size() && m_groups[n]->isTiles)
         ++n;
     return n;
+}
+
+void MapView::drawComposite(QPainter& painter, const MapCamera& camera, qreal dpr,
+                            size_t tileGroups) {
+    std::vector<quint64> key{m_baseGeneration};
+    for (size_t i = tileGroups; i < m_groups.size(); ++i) {
+        m_groups[i]->vectors->prepare(camera, dpr);
+        key.push_back(m_groups[i]->vectors->generation());
+    }
+    if (key != m_compositeKey || m_composite.size() != m_base.size() ||
+        m_composite.format() != m_base.format()) {
+        if (m_composite.size() != m_base.size() || m_composite.format() != m_base.format())
+            m_composite = QImage(m_base.size(), m_base.format());
+        m_composite.setDevicePixelRatio(dpr);
+        // Same size and format: the rows line up byte for byte.
+        std::memcpy(m_composite.bits(), m_base.constBits(), size_t(m_base.sizeInBytes()));
+        QPainter p(&m_composite);
+        p.setRenderHints(painter.renderHints());
+        for (size_t i = tileGroups; i < m_groups.size(); ++i)
+            m_groups[i]->vectors->paint(p, camera, dpr, false);
+        m_compositeKey = std::move(key);
+    }
+    painter.drawImage(QPointF(0, 0), m_composite);
 }
 
 bool MapView::canReuseBase(const QPainter& painter, qreal dpr) const {
@@ -709,6 +741,7 @@ bool MapView::drawBase(const QPainter& painter, const MapCamera& camera, qreal d
     }
     // Until every tile is in and has faded in, each frame draws them again.
     m_baseValid = complete && !fading;
+    ++m_baseGeneration;
     m_baseCamera = camera;
     m_baseDpr = dpr;
     return fading;

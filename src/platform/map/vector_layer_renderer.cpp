@@ -732,7 +732,9 @@ void VectorLayerRenderer::drawMarkers(Frame& f, const MarkerLayer& layer) const 
 }
 
 void VectorLayerRenderer::rebuild(const MapCamera& camera, qreal dpr) {
+    static quint64 images = 0;
     ++m_rebuilds;
+    m_generation = ++images;
     m_dirty = false;
     m_imageCamera = camera;
     m_imageDpr = dpr;
@@ -752,6 +754,13 @@ void VectorLayerRenderer::rebuild(const MapCamera& camera, qreal dpr) {
     QPainter p(&m_image);
     p.translate(m, m);
     draw(p, camera, QRectF(-m, -m, size.width() + 2 * m, size.height() + 2 * m), true);
+}
+
+void VectorLayerRenderer::prepare(const MapCamera& camera, qreal dpr) {
+    if (m_layers.empty())
+        return;
+    if (m_image.isNull() || m_dirty || m_imageDpr != dpr || m_imageCamera != camera)
+        rebuild(camera, dpr);
 }
 
 void VectorLayerRenderer::paint(QPainter& painter, const MapCamera& camera, qreal dpr,

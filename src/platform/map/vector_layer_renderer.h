@@ -32,6 +32,10 @@ public:
     // it was made for this view, and moved into place while `gesture` is true; otherwise it is
     // rebuilt first.
     void paint(QPainter& painter, const MapCamera& camera, qreal dpr, bool gesture);
+    // Makes the image current for `camera` outside a gesture, as `paint` would first.
+    void prepare(const MapCamera& camera, qreal dpr);
+    // Changes whenever the image is drawn again; no two images of any renderer share a value.
+    quint64 generation() const { return m_generation; }
 
     // Draws the layers straight onto `painter`, whose coordinates are the view's, over `area`
     // (which may reach past the view). `targetIsEmpty`: the painter's image is all transparent.
@@ -77,4 +81,5 @@ private:
     int m_imageMargin = 0;
     bool m_dirty = true;
     int m_rebuilds = 0;
+    quint64 m_generation = 0;
 };
