@@ -351,7 +351,8 @@ VectorLayerRenderer::ShapePtr VectorLayerRenderer::makeShape(const QList<LatLng>
         double given = p[0].longitude;
         for (size_t i = 1; i < n; ++i) {
             double d = p[i].longitude - given;
-            d -= 360.0 * std::round(d / 360.0);
+            if (std::abs(d) >= 180.0) // rare: most neighbours lie close
+                d -= 360.0 * std::round(d / 360.0);
             given = p[i].longitude;
             p[i].longitude = p[i - 1].longitude + d;
         }
