@@ -18,6 +18,8 @@ constexpr double kGuard = 64.0;
 constexpr double kTolerance = 0.5;
 // No view shows more copies of the world than this (zoom 0.5 in a very wide window).
 constexpr int kMaxCopies = 64;
+// Device pixels kept round a reusable marker's box in its image, for shadows and text edges.
+constexpr int kMarkerPad = 3;
 
 struct Box {
     double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
@@ -465,6 +467,8 @@ void VectorLayerRenderer::draw(QPainter& painter, const MapCamera& camera, const
         f.targetEmpty = targetIsEmpty;
     }
 
+    for (MarkerImage& m : m_markerImages)
+        m.used = false;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     for (const Layer& layer : m_layers) {
@@ -476,6 +480,9 @@ void VectorLayerRenderer::draw(QPainter& painter, const MapCamera& camera, const
             drawMarkers(f, *markers);
     }
     painter.restore();
+    // Painters no longer drawn let their images go.
+    for (auto it = m_markerImages.begin(); it != m_markerImages.end();)
+        it = it->used ? std::next(it) : m_markerImages.erase(it);
 }
 
 void VectorLayerRenderer::drawPolylines(Frame& f, const PolylineLayer& layer,
@@ -724,12 +731,43 @@ void VectorLayerRenderer::drawMarkers(Frame& f, const MarkerLayer& layer) const 
                              marker.size.width(), marker.size.height());
             if (!box.intersects(f.area))
                 continue;
-            f.painter->save();
-            marker.painter(*f.painter, box);
-            f.painter->restore();
+            if (marker.painter.isReusable() && f.painter->transform().type() <= QTransform::TxTranslate) {
+                const QImage& image = markerImage(marker, f.dpr);
+                // Whole device pixels, so the image is copied as it is, not resampled.
+                const QPointF at = f.painter->transform().map(box.topLeft()) * f.dpr;
+                const QPointF snapped(std::round(at.x()) - kMarkerPad, std::round(at.y()) - kMarkerPad);
+                f.painter->save();
+                f.painter->resetTransform();
+                f.painter->drawImage(snapped / f.dpr, image);
+                f.painter->restore();
+            } else {
+                f.painter->save();
+                marker.painter(*f.painter, box);
+                f.painter->restore();
+            }
             f.targetEmpty = false;
         }
     }
+}
+
+const QImage& VectorLayerRenderer::markerImage(const MapMarker& marker, qreal dpr) const {
+    MarkerImage& entry = m_markerImages[marker.painter.identity()];
+    entry.used = true;
+    if (!entry.image.isNull() && entry.size == marker.size && entry.dpr == dpr)
+        return entry.image;
+    entry.painter = marker.painter;
+    entry.size = marker.size;
+    entry.dpr = dpr;
+    const QSize px(static_cast<int>(std::ceil(marker.size.width() * dpr)) + 2 * kMarkerPad,
+                   static_cast<int>(std::ceil(marker.size.height() * dpr)) + 2 * kMarkerPad);
+    entry.image = QImage(px, QImage::Format_ARGB32_Premultiplied);
+    entry.image.fill(Qt::transparent);
+    entry.image.setDevicePixelRatio(dpr);
+    QPainter p(&entry.image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.translate(kMarkerPad / dpr, kMarkerPad / dpr);
+    marker.painter(p, QRectF(QPointF(0, 0), marker.size));
+    return entry.image;
 }
 
 void VectorLayerRenderer::rebuild(const MapCamera& camera, qreal dpr) {

@@ -3,6 +3,7 @@
 #include "platform/map/map_camera.h"
 #include "platform/map/map_layers.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
@@ -71,8 +72,19 @@ private:
 
     static ShapePtr makeShape(const QList<LatLng>& points, bool ring);
 
+    // What a reusable marker painter drew, for its box size and pixel ratio; kept while the
+    // painter is among the layers.
+    struct MarkerImage {
+        MarkerPainter painter; // holds the identity the entry is found by
+        QSizeF size;
+        qreal dpr = 0;
+        QImage image;
+        bool used = false;
+    };
+    const QImage& markerImage(const MapMarker& marker, qreal dpr) const;
     // Translucent shapes are painted opaque into this and laid on with the colour's alpha.
     mutable QImage m_scratch;
+    mutable QHash<const void*, MarkerImage> m_markerImages;
 
     std::vector<Layer> m_layers;
     QImage m_image;
