@@ -243,6 +243,12 @@ struct VectorLayerRenderer::Frame {
     QPainter* painter = nullptr;
     QImage* scratch = nullptr; // same size and pixel ratio as the target image, transparent
     bool targetEmpty = false;  // nothing drawn into the target image yet
+    bool drawn = false;        // something was laid onto the target
+
+    void touched() {
+        targetEmpty = false;
+        drawn = true;
+    }
     qreal dpr = 1.0;
     double world = 1.0;
     double cx = 0, cy = 0, hw = 0, hh = 0, cs = 1, sn = 0;
@@ -289,7 +295,7 @@ struct VectorLayerRenderer::Frame {
     void paintIn(const QColor& colour, const Box& bounds, double pad, Paint&& paint) {
         if (colour.alpha() == 255 || !scratch) {
             paint(*painter, colour);
-            targetEmpty = false;
+            touched();
             return;
         }
         if (targetEmpty) {
@@ -298,7 +304,7 @@ struct VectorLayerRenderer::Frame {
             painter->setCompositionMode(QPainter::CompositionMode_Source);
             paint(*painter, colour);
             painter->restore();
-            targetEmpty = false;
+            touched();
             return;
         }
         const QRectF logical(QPointF(bounds.x0 - pad, bounds.y0 - pad),
@@ -324,6 +330,7 @@ struct VectorLayerRenderer::Frame {
         painter->drawImage(QRectF(QPointF(dirty.topLeft()) / dpr, QSizeF(dirty.size()) / dpr),
                            *scratch, QRectF(dirty));
         painter->restore();
+        touched();
         for (int y = dirty.top(); y <= dirty.bottom(); ++y)
             std::fill_n(reinterpret_cast<quint32*>(scratch->scanLine(y)) + dirty.left(),
                         dirty.width(), 0u);
@@ -430,7 +437,7 @@ bool VectorLayerRenderer::setLayers(const std::vector<MapLayer>& layers) {
     return true;
 }
 
-void VectorLayerRenderer::draw(QPainter& painter, const MapCamera& camera, const QRectF& area,
+bool VectorLayerRenderer::draw(QPainter& painter, const MapCamera& camera, const QRectF& area,
                                bool targetIsEmpty) const {
     Frame f;
     f.painter = &painter;
@@ -483,6 +490,7 @@ void VectorLayerRenderer::draw(QPainter& painter, const MapCamera& camera, const
     // Painters no longer drawn let their images go.
     for (auto it = m_markerImages.begin(); it != m_markerImages.end();)
         it = it->used ? std::next(it) : m_markerImages.erase(it);
+    return f.drawn;
 }
 
 void VectorLayerRenderer::drawPolylines(Frame& f, const PolylineLayer& layer,
@@ -663,7 +671,7 @@ void VectorLayerRenderer::drawPolygons(Frame& f, const PolygonLayer& layer,
             };
             if (border && polygon.borderWidth * f.dpr <= 1.0) {
                 stroke(*f.painter, polygon.borderColor); // one-pixel lines are drawn inline
-                f.targetEmpty = false;
+                f.touched();
             } else if (border)
                 f.paintIn(polygon.borderColor, box, polygon.borderWidth + 2.0, stroke);
         };
@@ -745,7 +753,7 @@ void VectorLayerRenderer::drawMarkers(Frame& f, const MarkerLayer& layer) const 
                 marker.painter(*f.painter, box);
                 f.painter->restore();
             }
-            f.targetEmpty = false;
+            f.touched();
         }
     }
 }
@@ -792,7 +800,8 @@ void VectorLayerRenderer::rebuild(const MapCamera& camera, qreal dpr) {
     m_image.fill(Qt::transparent);
     QPainter p(&m_image);
     p.translate(m, m);
-    draw(p, camera, QRectF(-m, -m, size.width() + 2 * m, size.height() + 2 * m), true);
+    m_imageBlank =
+        !draw(p, camera, QRectF(-m, -m, size.width() + 2 * m, size.height() + 2 * m), true);
 }
 
 void VectorLayerRenderer::prepare(const MapCamera& camera, qreal dpr) {
@@ -810,7 +819,7 @@ void VectorLayerRenderer::paint(QPainter& painter, const MapCamera& camera, qrea
         !m_image.isNull() && !m_dirty && m_imageDpr == dpr && m_imageCamera.size() == camera.size();
     if (!have || (!gesture && m_imageCamera != camera))
         rebuild(camera, dpr);
-    if (m_image.isNull())
+    if (m_image.isNull() || m_imageBlank)
         return;
     const double m = m_imageMargin;
     const QSizeF size = camera.size();

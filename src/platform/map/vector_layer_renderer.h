@@ -40,7 +40,8 @@ public:
 
     // Draws the layers straight onto `painter`, whose coordinates are the view's, over `area`
     // (which may reach past the view). `targetIsEmpty`: the painter's image is all transparent.
-    void draw(QPainter& painter, const MapCamera& camera, const QRectF& area,
+    // Answers whether anything was drawn.
+    bool draw(QPainter& painter, const MapCamera& camera, const QRectF& area,
               bool targetIsEmpty = false) const;
 
     // How far past the view, in logical pixels, the image reaches, so a pan shows drawn content.
@@ -92,6 +93,7 @@ private:
     qreal m_imageDpr = 0;
     int m_imageMargin = 0;
     bool m_dirty = true;
+    bool m_imageBlank = false; // nothing of the layers fell into the image
     int m_rebuilds = 0;
     quint64 m_generation = 0;
 };
