@@ -379,13 +379,36 @@ VectorLayerRenderer::ShapePtr VectorLayerRenderer::makeShape(const QList<LatLng>
             shape->pole = (90.0 - maxLat) <= (minLat + 90.0) ? 1 : -1;
         }
     }
-    shape->unit.resize(n);
-    WebMercator::projectAll(p.data(), n, shape->unit.data());
-    Box box;
-    for (const QPointF& u : shape->unit)
-        box.add(u.x(), u.y());
-    shape->bounds = QRectF(QPointF(box.x0, box.y0), QPointF(box.x1, box.y1));
+    // The projection grows with longitude and falls with latitude, point by point: the
+    // extremes give the bounds the projected points would.
+    size_t west = 0, east = 0, north = 0, south = 0;
+    for (size_t i = 1; i < n; ++i) {
+        if (p[i].longitude < p[west].longitude)
+            west = i;
+        if (p[i].longitude > p[east].longitude)
+            east = i;
+        if (p[i].latitude > p[north].latitude)
+            north = i;
+        if (p[i].latitude < p[south].latitude)
+            south = i;
+    }
+    const LatLng extremes[] = {p[west], p[east], p[north], p[south]};
+    QPointF corners[4];
+    WebMercator::projectAll(extremes, 4, corners);
+    shape->bounds = QRectF(QPointF(corners[0].x(), corners[2].y()),
+                           QPointF(corners[1].x(), corners[3].y()));
+    shape->count = n;
+    shape->pending = std::move(p);
     return shape;
+}
+
+const std::vector<QPointF>& VectorLayerRenderer::Shape::unit() const {
+    if (!pending.empty()) {
+        projected.resize(pending.size());
+        WebMercator::projectAll(pending.data(), pending.size(), projected.data());
+        pending = {};
+    }
+    return projected;
 }
 
 bool VectorLayerRenderer::setLayers(const std::vector<MapLayer>& layers) {
@@ -599,7 +622,7 @@ void VectorLayerRenderer::drawPolylines(Frame& f, const PolylineLayer& layer,
         for (int k = k0; k <= k1; ++k) {
             f.pts.clear();
             Box box;
-            f.append(shape->unit, k, box);
+            f.append(shape->unit(), k, box);
             if (f.pts.size() < 2)
                 continue;
             f.thin();
@@ -639,7 +662,7 @@ void VectorLayerRenderer::drawPolygons(Frame& f, const PolygonLayer& layer,
     for (qsizetype i = 0; i < layer.polygons.size(); ++i) {
         const MapPolygon& polygon = layer.polygons.at(i);
         const Shape* shape = shapes[i].get();
-        if (!shape || shape->unit.size() < 3)
+        if (!shape || shape->count < 3)
             continue;
         const bool fill = polygon.fillColor.alpha() > 0;
         const bool border = polygon.borderWidth > 0 && std::isfinite(polygon.borderWidth) &&
@@ -683,7 +706,7 @@ void VectorLayerRenderer::drawPolygons(Frame& f, const PolygonLayer& layer,
             for (int k = k0; k <= k1; ++k) {
                 f.pts.clear();
                 Box box;
-                f.append(shape->unit, k, box);
+                f.append(shape->unit(), k, box);
                 paint(box);
             }
             continue;
@@ -710,9 +733,9 @@ void VectorLayerRenderer::drawPolygons(Frame& f, const PolygonLayer& layer,
         f.pts.clear();
         Box box;
         for (int k = k0; k <= k1; ++k)
-            f.append(shape->unit, static_cast<double>(k) * w, box);
-        const double firstX = (shape->unit.front().x() + static_cast<double>(k0) * w) * f.world;
-        const double lastX = (shape->unit.back().x() + static_cast<double>(k1) * w) * f.world;
+            f.append(shape->unit(), static_cast<double>(k) * w, box);
+        const double firstX = (shape->unit().front().x() + static_cast<double>(k0) * w) * f.world;
+        const double lastX = (shape->unit().back().x() + static_cast<double>(k1) * w) * f.world;
         const double capY = shape->pole > 0 ? std::min(v.y0, b.top()) * f.world - kGuard
                                             : std::max(v.y1, b.bottom()) * f.world + kGuard;
         for (const QPointF& p : {f.toScreen(lastX, capY), f.toScreen(firstX, capY)}) {

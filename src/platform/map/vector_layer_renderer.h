@@ -51,9 +51,14 @@ public:
 
 private:
     struct Shape {
-        QList<LatLng> source;      // keeps the shared point list, and so its identity
-        std::vector<QPointF> unit; // projected, 0..1 per world
-        QRectF bounds;             // of `unit`
+        QList<LatLng> source; // keeps the shared point list, and so its identity
+        QRectF bounds;        // of `unit()`
+        size_t count = 0;     // of `unit()`
+        // The points projected, 0..1 per world. Worked out at the first draw that reaches the
+        // shape: of fifty footprints of thousands of points each, most may lie out of view.
+        const std::vector<QPointF>& unit() const;
+        mutable std::vector<LatLng> pending; // drawable and unwrapped, until projected
+        mutable std::vector<QPointF> projected;
         int pole = 0;              // +1 a cap over the North Pole, -1 over the South Pole
         int winding = 0;           // +1 / -1: the ring runs east / west once around the globe
     };
