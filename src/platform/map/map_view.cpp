@@ -691,17 +691,38 @@ void MapView::drawComposite(QPainter& painter, const MapCamera& camera, qreal dp
         m_groups[i]->vectors->prepare(camera, dpr);
         key.push_back(m_groups[i]->vectors->generation());
     }
+    // Same size and format as the base, so the rows line up byte for byte.
+    auto startFrom = [this, dpr](QImage& image, const QImage& from) {
+        if (image.size() != from.size() || image.format() != from.format())
+            image = QImage(from.size(), from.format());
+        image.setDevicePixelRatio(dpr);
+        std::memcpy(image.bits(), from.constBits(), size_t(from.sizeInBytes()));
+    };
+    auto lay = [&](QImage& image, size_t from, size_t to) {
+        QPainter p(&image);
+        p.setRenderHints(painter.renderHints());
+        for (size_t i = from; i < to; ++i)
+            m_groups[i]->vectors->paint(p, camera, dpr, false);
+    };
     if (key != m_compositeKey || m_composite.size() != m_base.size() ||
         m_composite.format() != m_base.format()) {
-        if (m_composite.size() != m_base.size() || m_composite.format() != m_base.format())
-            m_composite = QImage(m_base.size(), m_base.format());
-        m_composite.setDevicePixelRatio(dpr);
-        // Same size and format: the rows line up byte for byte.
-        std::memcpy(m_composite.bits(), m_base.constBits(), size_t(m_base.sizeInBytes()));
-        QPainter p(&m_composite);
-        p.setRenderHints(painter.renderHints());
-        for (size_t i = tileGroups; i < m_groups.size(); ++i)
-            m_groups[i]->vectors->paint(p, camera, dpr, false);
+        const QImage* start = &m_base;
+        size_t from = tileGroups;
+        if (m_groups.size() - tileGroups >= 2) {
+            // The first run of vector layers changes seldom (lines, circles, the track) and the
+            // runs above it with every poll: the tiles are kept with that run under them.
+            const std::vector<quint64> underKey(key.begin(), key.begin() + 2);
+            if (underKey != m_underKey || m_under.size() != m_base.size() ||
+                m_under.format() != m_base.format()) {
+                startFrom(m_under, m_base);
+                lay(m_under, from, from + 1);
+                m_underKey = underKey;
+            }
+            start = &m_under;
+            ++from;
+        }
+        startFrom(m_composite, *start);
+        lay(m_composite, from, m_groups.size());
         m_compositeKey = std::move(key);
     }
     painter.drawImage(QPointF(0, 0), m_composite);

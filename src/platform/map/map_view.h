@@ -178,6 +178,8 @@ private:
     // poll that changes nothing, or one image, then costs one copy, not one blend per image.
     QImage m_composite;
     std::vector<quint64> m_compositeKey; // the base's and the images' generations it shows
+    QImage m_under;                      // the base with the first vector image over it
+    std::vector<quint64> m_underKey;
 
     MapCamera m_camera{LatLng{0, 0}, 3.0, 0.0, QSizeF()};
     bool m_laidOut = false;

@@ -86,6 +86,7 @@ private slots:
     void layersRepeatOnEveryWorldCopyAndMarkersStayUpright();
     void unchangedLayersAreNotDrawnAgain();
     void aBreakStartsARunOfItsOwn();
+    void runsOverTheTilesShowEachChange();
     void turnedTilesUnderChangingLayersLookAsDrawnDirectly();
     void aPathThatTurnsBackKeepsItsFarEnd();
     void unusablePointsAndSizesAreSkipped();
@@ -544,6 +545,64 @@ void tst_MapView::aBreakStartsARunOfItsOwn() {
     QCOMPARE(f.view.layerRebuildCount(), built + 1);
     QCOMPARE(image.pixel(f.view.camera()->latLngToScreenPoint({25, 5}).toPoint()),
              QColor(Qt::blue).rgb());
+}
+
+void tst_MapView::runsOverTheTilesShowEachChange() {
+    // Over tiles the view keeps the tiles and the runs drawn over them as pictures of their own:
+    // a change to any run, the lowest or the highest, and a reused marker image, must show.
+    Fixture f({20, 0}, 3);
+    QVERIFY(f.waitReady());
+    TileLayerOptions tiles;
+    tiles.urlTemplate = QStringLiteral("http://127.0.0.1:1/{z}/{x}/{y}.png");
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 8; ++y) {
+            QImage tile(256, 256, QImage::Format_RGB32);
+            tile.fill(QColor(200, 200, 200));
+            f.loader.insertTile(tileUrl(tiles, 3, x, y), tile);
+        }
+    auto ring = [](const QColor& colour) {
+        return QList<MapPolygon>{
+            MapPolygon{geodesicRing({20, 0}, 1500e3), colour, QColor(0, 0, 0, 0), 0}};
+    };
+    const MarkerPainter box = MarkerPainter::reusable(
+        [](QPainter& p, const QRectF& r) { p.fillRect(r, Qt::blue); });
+    const QList<MapMarker> none;
+    auto layers = [&](const QColor& colour, const LatLng& marker) {
+        return std::vector<MapLayer>{TileLayer{tiles},
+                                     PolygonLayer{ring(colour)},
+                                     LayerBreak{},
+                                     MarkerLayer{none}, // a run that draws nothing
+                                     LayerBreak{},
+                                     MarkerLayer{{{marker, QSizeF(20, 20), box, {}}}}};
+    };
+    const LatLng inside{20, 0}, near{20, 8}, away{-5, -40};
+    auto at = [&](const QImage& image, const LatLng& p) { return QColor(f.pixelAt(image, p)); };
+
+    f.view.setLayers(layers(Qt::red, near));
+    QImage frame = f.image();
+    QCOMPARE(at(frame, inside), QColor(Qt::red));
+    QCOMPARE(at(frame, near), QColor(Qt::blue));
+    QCOMPARE(at(frame, away), QColor(200, 200, 200));
+
+    // The lowest run changes; the marker above stays.
+    f.view.setLayers(layers(Qt::green, near));
+    frame = f.image();
+    QCOMPARE(at(frame, inside), QColor(Qt::green));
+    QCOMPARE(at(frame, near), QColor(Qt::blue));
+
+    // The highest run changes: the marker's image is laid down at its new place only.
+    f.view.setLayers(layers(Qt::green, away));
+    frame = f.image();
+    QCOMPARE(at(frame, away), QColor(Qt::blue));
+    QVERIFY(at(frame, near) != QColor(Qt::blue));
+    QCOMPARE(at(frame, inside), QColor(Qt::green));
+
+    // And back: nothing of an earlier picture stands in.
+    f.view.setLayers(layers(Qt::red, near));
+    frame = f.image();
+    QCOMPARE(at(frame, inside), QColor(Qt::red));
+    QCOMPARE(at(frame, near), QColor(Qt::blue));
+    QCOMPARE(at(frame, away), QColor(200, 200, 200));
 }
 
 void tst_MapView::turnedTilesUnderChangingLayersLookAsDrawnDirectly() {
