@@ -244,10 +244,35 @@ struct VectorLayerRenderer::Frame {
     QImage* scratch = nullptr; // same size and pixel ratio as the target image, transparent
     bool targetEmpty = false;  // nothing drawn into the target image yet
     bool drawn = false;        // something was laid onto the target
+    // While the target image started empty: the device rectangles drawn into so far, outside
+    // which it is still transparent. `laidAnywhere` once something was drawn that has none.
+    std::vector<QRect> laid;
+    bool laidAnywhere = true;
 
-    void touched() {
+    void touched(const QRect& where) {
         targetEmpty = false;
         drawn = true;
+        if (!laidAnywhere)
+            laid.push_back(where);
+    }
+    void touchedAnywhere() {
+        targetEmpty = false;
+        drawn = true;
+        laidAnywhere = true;
+    }
+    bool untouched(const QRect& where) const {
+        return !laidAnywhere && std::none_of(laid.begin(), laid.end(), [&](const QRect& r) {
+                   return r.intersects(where);
+               });
+    }
+    // The device pixels that logical `bounds` grown by `pad` cover, a pixel more all round.
+    QRect deviceRect(const Box& bounds, double pad) const {
+        const QRectF logical(QPointF(bounds.x0 - pad, bounds.y0 - pad),
+                             QPointF(bounds.x1 + pad, bounds.y1 + pad));
+        const QRectF mapped = painter->transform().mapRect(logical);
+        return QRectF(mapped.topLeft() * dpr, mapped.size() * dpr)
+            .toAlignedRect()
+            .adjusted(-1, -1, 1, 1);
     }
     qreal dpr = 1.0;
     double world = 1.0;
@@ -295,25 +320,22 @@ struct VectorLayerRenderer::Frame {
     void paintIn(const QColor& colour, const Box& bounds, double pad, Paint&& paint) {
         if (colour.alpha() == 255 || !scratch) {
             paint(*painter, colour);
-            touched();
+            if (scratch)
+                touched(deviceRect(bounds, pad));
+            else
+                touchedAnywhere();
             return;
         }
-        if (targetEmpty) {
+        const QRect dirty = deviceRect(bounds, pad) & scratch->rect();
+        if (targetEmpty || untouched(dirty)) {
             // Over nothing, Source gives the same pixels straight away.
             painter->save();
             painter->setCompositionMode(QPainter::CompositionMode_Source);
             paint(*painter, colour);
             painter->restore();
-            touched();
+            touched(dirty);
             return;
         }
-        const QRectF logical(QPointF(bounds.x0 - pad, bounds.y0 - pad),
-                             QPointF(bounds.x1 + pad, bounds.y1 + pad));
-        const QRectF mapped = painter->transform().mapRect(logical);
-        const QRect dirty = QRectF(mapped.topLeft() * dpr, mapped.size() * dpr)
-                                .toAlignedRect()
-                                .adjusted(-1, -1, 1, 1) &
-                            scratch->rect();
         if (dirty.isEmpty())
             return;
         {
@@ -330,7 +352,7 @@ struct VectorLayerRenderer::Frame {
         painter->drawImage(QRectF(QPointF(dirty.topLeft()) / dpr, QSizeF(dirty.size()) / dpr),
                            *scratch, QRectF(dirty));
         painter->restore();
-        touched();
+        touched(dirty);
         for (int y = dirty.top(); y <= dirty.bottom(); ++y)
             std::fill_n(reinterpret_cast<quint32*>(scratch->scanLine(y)) + dirty.left(),
                         dirty.width(), 0u);
@@ -495,6 +517,7 @@ bool VectorLayerRenderer::draw(QPainter& painter, const MapCamera& camera, const
         m_scratch.setDevicePixelRatio(dpr);
         f.scratch = &m_scratch;
         f.targetEmpty = targetIsEmpty;
+        f.laidAnywhere = !targetIsEmpty;
     }
 
     for (MarkerImage& m : m_markerImages)
@@ -694,7 +717,7 @@ void VectorLayerRenderer::drawPolygons(Frame& f, const PolygonLayer& layer,
             };
             if (border && polygon.borderWidth * f.dpr <= 1.0) {
                 stroke(*f.painter, polygon.borderColor); // one-pixel lines are drawn inline
-                f.touched();
+                f.touched(f.deviceRect(box, polygon.borderWidth + 2.0));
             } else if (border)
                 f.paintIn(polygon.borderColor, box, polygon.borderWidth + 2.0, stroke);
         };
@@ -771,12 +794,14 @@ void VectorLayerRenderer::drawMarkers(Frame& f, const MarkerLayer& layer) const 
                 f.painter->resetTransform();
                 f.painter->drawImage(snapped / f.dpr, image);
                 f.painter->restore();
+                f.touched(QRect(snapped.toPoint(), image.size()));
             } else {
+                // A painter may reach past its box.
                 f.painter->save();
                 marker.painter(*f.painter, box);
                 f.painter->restore();
+                f.touchedAnywhere();
             }
-            f.touched();
         }
     }
 }
