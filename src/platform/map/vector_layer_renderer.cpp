@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QLineF>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,8 @@ constexpr double kTolerance = 0.5;
 constexpr int kMaxCopies = 64;
 // Device pixels kept round a reusable marker's box in its image, for shadows and text edges.
 constexpr int kMarkerPad = 3;
+// Past this many pieces an image is laid whole: each piece costs a call.
+constexpr int kMostLaidRects = 200;
 
 struct Box {
     double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
@@ -484,6 +487,12 @@ bool VectorLayerRenderer::setLayers(const std::vector<MapLayer>& layers) {
 
 bool VectorLayerRenderer::draw(QPainter& painter, const MapCamera& camera, const QRectF& area,
                                bool targetIsEmpty) const {
+    return drawReporting(painter, camera, area, targetIsEmpty, nullptr);
+}
+
+bool VectorLayerRenderer::drawReporting(QPainter& painter, const MapCamera& camera,
+                                        const QRectF& area, bool targetIsEmpty,
+                                        std::optional<QRegion>* laid) const {
     Frame f;
     f.painter = &painter;
     f.world = camera.worldSize();
@@ -536,6 +545,15 @@ bool VectorLayerRenderer::draw(QPainter& painter, const MapCamera& camera, const
     // Painters no longer drawn let their images go.
     for (auto it = m_markerImages.begin(); it != m_markerImages.end();)
         it = it->used ? std::next(it) : m_markerImages.erase(it);
+    if (laid) {
+        laid->reset();
+        if (!f.laidAnywhere) {
+            QRegion region;
+            for (const QRect& r : f.laid)
+                region += r;
+            *laid = region;
+        }
+    }
     return f.drawn;
 }
 
@@ -848,8 +866,8 @@ void VectorLayerRenderer::rebuild(const MapCamera& camera, qreal dpr) {
     m_image.fill(Qt::transparent);
     QPainter p(&m_image);
     p.translate(m, m);
-    m_imageBlank =
-        !draw(p, camera, QRectF(-m, -m, size.width() + 2 * m, size.height() + 2 * m), true);
+    m_imageBlank = !drawReporting(
+        p, camera, QRectF(-m, -m, size.width() + 2 * m, size.height() + 2 * m), true, &m_laid);
 }
 
 void VectorLayerRenderer::prepare(const MapCamera& camera, qreal dpr) {
@@ -872,8 +890,21 @@ void VectorLayerRenderer::paint(QPainter& painter, const MapCamera& camera, qrea
     const double m = m_imageMargin;
     const QSizeF size = camera.size();
     if (m_imageCamera == camera) {
-        painter.drawImage(QRectF(QPointF(0, 0), size), m_image,
-                          QRectF(m * dpr, m * dpr, size.width() * dpr, size.height() * dpr));
+        const QRect shown(QPoint(int(m * dpr), int(m * dpr)),
+                          QSize(int(std::ceil(size.width() * dpr)),
+                                int(std::ceil(size.height() * dpr))));
+        if (!m_laid || (*m_laid & shown).rectCount() > kMostLaidRects) {
+            painter.drawImage(QRectF(QPointF(0, 0), size), m_image,
+                              QRectF(m * dpr, m * dpr, size.width() * dpr, size.height() * dpr));
+            return;
+        }
+        // Only where something was drawn: the rest of the image is transparent, and laying a
+        // view's worth of it costs as much as the footprints themselves.
+        for (const QRect& r : *m_laid & shown) {
+            const QRectF source(r);
+            painter.drawImage(QRectF(source.topLeft() / dpr - QPointF(m, m), source.size() / dpr),
+                              m_image, source);
+        }
         return;
     }
     // A gesture is under way: carry the image along with the map until it ends.

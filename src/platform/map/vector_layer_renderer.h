@@ -7,8 +7,10 @@
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
+#include <QRegion>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Draws a run of polyline, polygon and marker layers, and keeps the result as an image.
@@ -75,6 +77,10 @@ private:
                       const std::vector<ShapePtr>& shapes) const;
     void drawMarkers(Frame& f, const MarkerLayer& layer) const;
     void rebuild(const MapCamera& camera, qreal dpr);
+    // `draw`, telling through `laid` (when given) the device pixels drawn into, where the target
+    // started empty and every drawing had known bounds; nothing where they are not known.
+    bool drawReporting(QPainter& painter, const MapCamera& camera, const QRectF& area,
+                       bool targetIsEmpty, std::optional<QRegion>* laid) const;
 
     static ShapePtr makeShape(const QList<LatLng>& points, bool ring);
 
@@ -99,6 +105,7 @@ private:
     int m_imageMargin = 0;
     bool m_dirty = true;
     bool m_imageBlank = false; // nothing of the layers fell into the image
+    std::optional<QRegion> m_laid; // where the image holds anything, when known
     int m_rebuilds = 0;
     quint64 m_generation = 0;
 };
