@@ -90,7 +90,7 @@ void drawSatelliteIcon(QPainter& p, const QRectF& box, const QColor& colour) {
 }
 
 MarkerPainter circleMarker(const QColor& fill, const QString& label) {
-    return MarkerPainter([fill, label](QPainter& p, const QRectF& box) {
+    return MarkerPainter::reusable([fill, label](QPainter& p, const QRectF& box) {
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF circle = box.adjusted(1, 1, -1, -1);
         p.setPen(QPen(QColor(255, 255, 255, 128), 2));
@@ -106,7 +106,7 @@ MarkerPainter circleMarker(const QColor& fill, const QString& label) {
 }
 
 MarkerPainter pinMarker() {
-    return MarkerPainter([](QPainter& p, const QRectF& box) {
+    return MarkerPainter::reusable([](QPainter& p, const QRectF& box) {
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(Qt::white, 1));
         p.setBrush(withOpacity(QColor(0xFFFF9800), 0.7));

@@ -151,6 +151,7 @@ void simplify(std::vector<QPointF>& pts, double tol2, std::vector<char>& keep,
         const QPointF& pa = pts[a];
         const double dx = pts[b].x() - pa.x(), dy = pts[b].y() - pa.y();
         const double len2 = dx * dx + dy * dy;
+        const double perLen2 = len2 > 0 ? 1.0 / len2 : 0.0; // a product in the loop, not a quotient
         int best = -1;
         double bestD = tol2;
         for (int i = a + 1; i < b; ++i) {
@@ -158,7 +159,7 @@ void simplify(std::vector<QPointF>& pts, double tol2, std::vector<char>& keep,
             // itself keeps its turning point.
             double px = pts[i].x() - pa.x(), py = pts[i].y() - pa.y();
             if (len2 > 0) {
-                const double t = std::clamp((px * dx + py * dy) / len2, 0.0, 1.0);
+                const double t = std::clamp((px * dx + py * dy) * perLen2, 0.0, 1.0);
                 px -= t * dx;
                 py -= t * dy;
             }
