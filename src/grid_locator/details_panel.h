@@ -52,6 +52,7 @@ public:
     bool bannerShown() const;
     // The opacity the banner is at or is being animated to.
     double bannerOpacity() const { return m_bannerTarget; }
+    // Holds the banner's current opacity, which the fade animates and the banner is drawn at.
     QGraphicsOpacityEffect* bannerEffect() const { return m_bannerEffect; }
 
     static constexpr int kBannerFadeMs = 200;
