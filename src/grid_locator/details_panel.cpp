@@ -263,8 +263,10 @@ void DetailsPanel::paintEvent(QPaintEvent*) {
         m_background =
             QImage(QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio))),
                    QImage::Format_ARGB32_Premultiplied);
-        if (m_background.isNull())
+        if (m_background.isNull()) { // too large to keep
+            paintBackground(&p);
             return;
+        }
         m_background.setDevicePixelRatio(ratio);
         m_background.fill(Qt::transparent);
         QPainter shape(&m_background);

@@ -138,13 +138,13 @@ void PanelLabel::paintText(QPainter* painter) {
                           foregroundRole());
 }
 
-void PanelLabel::render(qreal ratio) {
+bool PanelLabel::render(qreal ratio) {
     ++m_renderings;
     QImage image(QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio))),
                  QImage::Format_ARGB32_Premultiplied);
     m_picture = QImage();
     if (image.isNull())
-        return;
+        return false;
     // The widget's resolution, so that a font given in points comes out at the same size.
     image.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
     image.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
@@ -163,46 +163,42 @@ void PanelLabel::render(qreal ratio) {
     // Only the painted part is kept: most rows are as wide as the panel and hold a short text.
     const QRect painted = paintedRect(image);
     if (painted.isEmpty())
-        return;
+        return true;
     m_picture = image.copy(painted);
     m_picture.setDevicePixelRatio(ratio);
     m_pictureAt = QPointF(painted.topLeft()) / ratio;
+    return true;
 }
 
 void PanelLabel::paintEvent(QPaintEvent* event) {
     if (m_opacity <= 0)
         return;
-    if (!keepsPicture()) {
-        {
-            QPainter painter(this);
-            paintBackground(&painter);
-        }
-        QLabel::paintEvent(event);
-        return;
-    }
     QPainter painter(this);
     const QTransform& transform = painter.deviceTransform();
     const bool scaleOnly = transform.type() <= QTransform::TxScale && transform.m11() > 0 &&
                            qFuzzyCompare(transform.m11(), transform.m22());
-    if (!scaleOnly && m_opacity >= 1) {
-        // Turned or sheared: drawn directly, as sharp as the painter can.
-        paintBackground(&painter);
-        painter.end();
-        QLabel::paintEvent(event);
-        return;
+    // Turned or sheared, a label is drawn directly, as sharp as the painter can, unless it is to
+    // fade as one picture.
+    if (keepsPicture() && (scaleOnly || m_opacity < 1)) {
+        const qreal ratio =
+            scaleOnly ? transform.m11() : std::sqrt(std::abs(transform.determinant()));
+        Key key = currentKey(ratio);
+        if (!m_hasPicture || !(key == m_key)) {
+            m_hasPicture = render(ratio);
+            m_key = std::move(key);
+        }
+        if (m_hasPicture) {
+            if (m_picture.isNull())
+                return; // nothing to draw
+            if (m_opacity < 1)
+                painter.setOpacity(painter.opacity() * m_opacity);
+            if (!scaleOnly)
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(m_pictureAt, m_picture);
+            return;
+        }
     }
-    const qreal ratio = scaleOnly ? transform.m11() : std::sqrt(std::abs(transform.determinant()));
-    Key key = currentKey(ratio);
-    if (!m_hasPicture || !(key == m_key)) {
-        render(ratio);
-        m_key = std::move(key);
-        m_hasPicture = true;
-    }
-    if (m_picture.isNull())
-        return;
-    if (m_opacity < 1)
-        painter.setOpacity(painter.opacity() * m_opacity);
-    if (!scaleOnly)
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(m_pictureAt, m_picture);
+    paintBackground(&painter);
+    painter.end();
+    QLabel::paintEvent(event);
 }

@@ -61,7 +61,7 @@ private:
 
     bool keepsPicture() const;
     Key currentKey(qreal ratio) const;
-    void render(qreal ratio);
+    bool render(qreal ratio); // false: too large to keep
     void paintBackground(QPainter* painter);
     void paintText(QPainter* painter);
 

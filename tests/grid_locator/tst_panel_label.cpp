@@ -2,6 +2,7 @@
 
 #include "support/test_main.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 #include <functional>
@@ -18,6 +19,8 @@ private slots:
     void aChangeIsDrawnAnew();
     void drawsAtAnOpacityAsOnePicture_data();
     void drawsAtAnOpacityAsOnePicture();
+    void drawsDirectlyWhenTurned();
+    void isReadAsALabel();
 };
 
 namespace {
@@ -245,6 +248,29 @@ void tst_PanelLabel::drawsAtAnOpacityAsOnePicture() {
     panel.label->setOpacity(opacity);
     QCOMPARE(panel.label->opacity(), opacity);
     QCOMPARE_LE(maxDifference(shot(panel.label, ratio), want), 2);
+}
+
+void tst_PanelLabel::drawsDirectlyWhenTurned() {
+    auto turned = [](QWidget* label) {
+        QImage image(QSize(90, 220), QImage::Format_ARGB32_Premultiplied);
+        image.fill(kGround);
+        QPainter painter(&image);
+        painter.translate(80, 5);
+        painter.rotate(90);
+        label->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    Hosted<QLabel> expected(banner);
+    Hosted<PanelLabel> panel(banner);
+    QCOMPARE_LE(maxDifference(turned(panel.label), turned(expected.label)), 2);
+}
+
+void tst_PanelLabel::isReadAsALabel() {
+    Hosted<PanelLabel> panel(banner);
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(panel.label);
+    QVERIFY(read);
+    QCOMPARE(read->role(), QAccessible::StaticText);
+    QCOMPARE(read->text(QAccessible::Name), panel.label->text());
 }
 
 SKELVOR_TEST_MAIN(tst_PanelLabel)
