@@ -26,6 +26,7 @@
 #include "platform/rebuild_notifier.h"
 #include "platform/snack_bar.h"
 
+#include <QSet>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -1133,7 +1134,14 @@ MarkerPainter GridLocatorPage::satellitePainter(const SatellitePosition& positio
         altitude = NumberFormat::fixed(position.altitude(), 0) + QStringLiteral("km");
     if (details && std::isfinite(position.velocity()))
         velocity = NumberFormat::oneDecimal(position.velocity()) + QStringLiteral("km/s");
-    return MarkerPainter([=](QPainter& p, const QRectF& box) {
+    const QString key = QStringList{position.name(), colour.name(QColor::HexArgb),
+                                    QString::number(d), QString::number(labelSize),
+                                    selected ? QStringLiteral("1") : QStringLiteral("0"), altitude,
+                                    velocity}
+                            .join(QChar(0x1F));
+    if (const auto known = m_satellitePainters.constFind(key); known != m_satellitePainters.cend())
+        return *known;
+    const MarkerPainter painter = MarkerPainter::reusable([=](QPainter& p, const QRectF& box) {
         p.setRenderHint(QPainter::Antialiasing);
         const QColor yellow(0xFFFFEB3B);
         const QPointF c(box.center().x(), box.top() + d / 2.0 + 2);
@@ -1189,6 +1197,8 @@ MarkerPainter GridLocatorPage::satellitePainter(const SatellitePosition& positio
             line.translate(0, fs.height());
         }
     });
+    m_satellitePainters.insert(key, painter);
+    return painter;
 }
 
 void GridLocatorPage::rebuildSatelliteMarkers() {
@@ -1225,6 +1235,12 @@ void GridLocatorPage::rebuildSatelliteMarkers() {
         }
         m_markerCache = next;
     }
+    // Only the painters of the markers shown are kept.
+    QSet<const void*> shown;
+    for (const MapMarker& m : markers)
+        shown.insert(m.painter.identity());
+    for (auto it = m_satellitePainters.begin(); it != m_satellitePainters.end();)
+        it = shown.contains(it->identity()) ? std::next(it) : m_satellitePainters.erase(it);
     if (!(markers == m_satelliteMarkers) || markers.size() != m_satelliteMarkers.size())
         m_satelliteMarkers = markers;
 }

@@ -309,6 +309,9 @@ private:
         MapMarker marker;
     };
     QHash<QString, MarkerKey> m_markerCache;
+    // Satellite painters by what they draw (name, colour, size, selection and texts), so a
+    // satellite that moves keeps its painter, and the view the image of its marker.
+    QHash<QString, MarkerPainter> m_satellitePainters;
     QList<MapMarker> m_satelliteMarkers;
     QList<MapMarker> m_positionMarkers;
     QList<MapMarker> m_markerRun; // satellite markers, then home, pin and device

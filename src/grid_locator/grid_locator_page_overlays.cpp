@@ -353,9 +353,9 @@ void GridLocatorPage::placeOverlays() {
     const int w = m_mapView->width();
     const int h = m_mapView->height();
     const int panelWidth = std::max(0, w - 10);
-    const int panelHeight = m_detailsPanel->heightForWidth(panelWidth) > 0
-                                ? m_detailsPanel->heightForWidth(panelWidth)
-                                : m_detailsPanel->sizeHint().height();
+    // Laid out once: the banner wraps, and working out its height means laying out its text.
+    const int forWidth = m_detailsPanel->heightForWidth(panelWidth);
+    const int panelHeight = forWidth > 0 ? forWidth : m_detailsPanel->sizeHint().height();
     m_detailsPanel->setGeometry(5, 5, panelWidth, panelHeight);
     m_controlButtons->setMaximumColumnHeight(h - 28 - (5 + panelHeight + 8));
     const QSize buttons = m_controlButtons->sizeHint();

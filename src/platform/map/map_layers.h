@@ -52,17 +52,30 @@ public:
     MarkerPainter(Function paint) // NOLINT: implicit, so a lambda can be given directly
         : m_paint(paint ? std::make_shared<const Function>(std::move(paint)) : nullptr) {}
 
+    // A painter that draws only inside its box (a pixel or two of shadow aside), the same
+    // whatever its box's position, from a fresh painter's state: the view may keep what it drew
+    // as an image and lay that down again, snapped to whole pixels, wherever the marker moves.
+    static MarkerPainter reusable(Function paint) {
+        MarkerPainter p(std::move(paint));
+        p.m_reusable = true;
+        return p;
+    }
+
     void operator()(QPainter& painter, const QRectF& box) const {
         if (m_paint)
             (*m_paint)(painter, box);
     }
     explicit operator bool() const { return m_paint != nullptr; }
+    bool isReusable() const { return m_reusable && m_paint; }
+    // The same for a painter and its copies, and for no other painter while one of them lives.
+    const void* identity() const { return m_paint.get(); }
     friend bool operator==(const MarkerPainter& a, const MarkerPainter& b) {
         return a.m_paint == b.m_paint;
     }
 
 private:
     std::shared_ptr<const Function> m_paint;
+    bool m_reusable = false;
 };
 
 // A box of `size` logical pixels centred on `point`, upright whatever the map's rotation.

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -639,9 +640,17 @@ void MapView::paintEvent(QPaintEvent*) {
         // While a gesture runs the camera changes every frame: the tiles are drawn directly.
         if (!m_baseValid || m_baseCamera != camera || m_baseDpr != dpr)
             fading = drawBase(painter, camera, dpr, tileGroups);
-        painter.drawImage(QPointF(0, 0), m_base);
         wanted = m_baseWanted;
-        first = tileGroups;
+        const bool onlyVectors =
+            std::all_of(m_groups.begin() + static_cast<std::ptrdiff_t>(tileGroups),
+                        m_groups.end(), [](const auto& g) { return !g->isTiles; });
+        if (onlyVectors && m_base.format() == QImage::Format_RGB32) {
+            drawComposite(painter, camera, dpr, tileGroups);
+            first = m_groups.size();
+        } else {
+            painter.drawImage(QPointF(0, 0), m_base);
+            first = tileGroups;
+        }
     } else {
         m_baseValid = false;
         painter.fillRect(rect(), m_background);
@@ -673,6 +682,50 @@ size_t MapView::leadingTileGroups() const {
     while (n < m_groups.size() && m_groups[n]->isTiles)
         ++n;
     return n;
+}
+
+void MapView::drawComposite(QPainter& painter, const MapCamera& camera, qreal dpr,
+                            size_t tileGroups) {
+    std::vector<quint64> key{m_baseGeneration};
+    for (size_t i = tileGroups; i < m_groups.size(); ++i) {
+        m_groups[i]->vectors->prepare(camera, dpr);
+        key.push_back(m_groups[i]->vectors->generation());
+    }
+    // Same size and format as the base, so the rows line up byte for byte.
+    auto startFrom = [this, dpr](QImage& image, const QImage& from) {
+        if (image.size() != from.size() || image.format() != from.format())
+            image = QImage(from.size(), from.format());
+        image.setDevicePixelRatio(dpr);
+        std::memcpy(image.bits(), from.constBits(), size_t(from.sizeInBytes()));
+    };
+    auto lay = [&](QImage& image, size_t from, size_t to) {
+        QPainter p(&image);
+        p.setRenderHints(painter.renderHints());
+        for (size_t i = from; i < to; ++i)
+            m_groups[i]->vectors->paint(p, camera, dpr, false);
+    };
+    if (key != m_compositeKey || m_composite.size() != m_base.size() ||
+        m_composite.format() != m_base.format()) {
+        const QImage* start = &m_base;
+        size_t from = tileGroups;
+        if (m_groups.size() - tileGroups >= 2) {
+            // The first run of vector layers changes seldom (lines, circles, the track) and the
+            // runs above it with every poll: the tiles are kept with that run under them.
+            const std::vector<quint64> underKey(key.begin(), key.begin() + 2);
+            if (underKey != m_underKey || m_under.size() != m_base.size() ||
+                m_under.format() != m_base.format()) {
+                startFrom(m_under, m_base);
+                lay(m_under, from, from + 1);
+                m_underKey = underKey;
+            }
+            start = &m_under;
+            ++from;
+        }
+        startFrom(m_composite, *start);
+        lay(m_composite, from, m_groups.size());
+        m_compositeKey = std::move(key);
+    }
+    painter.drawImage(QPointF(0, 0), m_composite);
 }
 
 bool MapView::canReuseBase(const QPainter& painter, qreal dpr) const {
@@ -709,6 +762,7 @@ bool MapView::drawBase(const QPainter& painter, const MapCamera& camera, qreal d
     }
     // Until every tile is in and has faded in, each frame draws them again.
     m_baseValid = complete && !fading;
+    ++m_baseGeneration;
     m_baseCamera = camera;
     m_baseDpr = dpr;
     return fading;

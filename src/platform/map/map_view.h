@@ -147,6 +147,7 @@ private:
     void deliverPendingTap();
 
     size_t leadingTileGroups() const;
+    void drawComposite(QPainter& painter, const MapCamera& camera, qreal dpr, size_t tileGroups);
     bool canReuseBase(const QPainter& painter, qreal dpr) const;
     // Answers whether a tile is fading in.
     bool drawBase(const QPainter& painter, const MapCamera& camera, qreal dpr, size_t tileGroups);
@@ -172,6 +173,13 @@ private:
     qreal m_baseDpr = 0;
     bool m_baseValid = false; // drawn complete (no tile missing or fading) for m_baseCamera
     QList<TileRequest> m_baseWanted;
+    quint64 m_baseGeneration = 0; // counts the drawings of m_base
+    // The base with every vector image over it, while only vector layers follow the tiles: a
+    // poll that changes nothing, or one image, then costs one copy, not one blend per image.
+    QImage m_composite;
+    std::vector<quint64> m_compositeKey; // the base's and the images' generations it shows
+    QImage m_under;                      // the base with the first vector image over it
+    std::vector<quint64> m_underKey;
 
     MapCamera m_camera{LatLng{0, 0}, 3.0, 0.0, QSizeF()};
     bool m_laidOut = false;

@@ -18,6 +18,8 @@ constexpr double kGuard = 64.0;
 constexpr double kTolerance = 0.5;
 // No view shows more copies of the world than this (zoom 0.5 in a very wide window).
 constexpr int kMaxCopies = 64;
+// Device pixels kept round a reusable marker's box in its image, for shadows and text edges.
+constexpr int kMarkerPad = 3;
 
 struct Box {
     double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
@@ -241,6 +243,37 @@ struct VectorLayerRenderer::Frame {
     QPainter* painter = nullptr;
     QImage* scratch = nullptr; // same size and pixel ratio as the target image, transparent
     bool targetEmpty = false;  // nothing drawn into the target image yet
+    bool drawn = false;        // something was laid onto the target
+    // While the target image started empty: the device rectangles drawn into so far, outside
+    // which it is still transparent. `laidAnywhere` once something was drawn that has none.
+    std::vector<QRect> laid;
+    bool laidAnywhere = true;
+
+    void touched(const QRect& where) {
+        targetEmpty = false;
+        drawn = true;
+        if (!laidAnywhere)
+            laid.push_back(where);
+    }
+    void touchedAnywhere() {
+        targetEmpty = false;
+        drawn = true;
+        laidAnywhere = true;
+    }
+    bool untouched(const QRect& where) const {
+        return !laidAnywhere && std::none_of(laid.begin(), laid.end(), [&](const QRect& r) {
+                   return r.intersects(where);
+               });
+    }
+    // The device pixels that logical `bounds` grown by `pad` cover, a pixel more all round.
+    QRect deviceRect(const Box& bounds, double pad) const {
+        const QRectF logical(QPointF(bounds.x0 - pad, bounds.y0 - pad),
+                             QPointF(bounds.x1 + pad, bounds.y1 + pad));
+        const QRectF mapped = painter->transform().mapRect(logical);
+        return QRectF(mapped.topLeft() * dpr, mapped.size() * dpr)
+            .toAlignedRect()
+            .adjusted(-1, -1, 1, 1);
+    }
     qreal dpr = 1.0;
     double world = 1.0;
     double cx = 0, cy = 0, hw = 0, hh = 0, cs = 1, sn = 0;
@@ -287,25 +320,22 @@ struct VectorLayerRenderer::Frame {
     void paintIn(const QColor& colour, const Box& bounds, double pad, Paint&& paint) {
         if (colour.alpha() == 255 || !scratch) {
             paint(*painter, colour);
-            targetEmpty = false;
+            if (scratch)
+                touched(deviceRect(bounds, pad));
+            else
+                touchedAnywhere();
             return;
         }
-        if (targetEmpty) {
+        const QRect dirty = deviceRect(bounds, pad) & scratch->rect();
+        if (targetEmpty || untouched(dirty)) {
             // Over nothing, Source gives the same pixels straight away.
             painter->save();
             painter->setCompositionMode(QPainter::CompositionMode_Source);
             paint(*painter, colour);
             painter->restore();
-            targetEmpty = false;
+            touched(dirty);
             return;
         }
-        const QRectF logical(QPointF(bounds.x0 - pad, bounds.y0 - pad),
-                             QPointF(bounds.x1 + pad, bounds.y1 + pad));
-        const QRectF mapped = painter->transform().mapRect(logical);
-        const QRect dirty = QRectF(mapped.topLeft() * dpr, mapped.size() * dpr)
-                                .toAlignedRect()
-                                .adjusted(-1, -1, 1, 1) &
-                            scratch->rect();
         if (dirty.isEmpty())
             return;
         {
@@ -322,6 +352,7 @@ struct VectorLayerRenderer::Frame {
         painter->drawImage(QRectF(QPointF(dirty.topLeft()) / dpr, QSizeF(dirty.size()) / dpr),
                            *scratch, QRectF(dirty));
         painter->restore();
+        touched(dirty);
         for (int y = dirty.top(); y <= dirty.bottom(); ++y)
             std::fill_n(reinterpret_cast<quint32*>(scratch->scanLine(y)) + dirty.left(),
                         dirty.width(), 0u);
@@ -351,7 +382,8 @@ VectorLayerRenderer::ShapePtr VectorLayerRenderer::makeShape(const QList<LatLng>
         double given = p[0].longitude;
         for (size_t i = 1; i < n; ++i) {
             double d = p[i].longitude - given;
-            d -= 360.0 * std::round(d / 360.0);
+            if (std::abs(d) >= 180.0) // rare: most neighbours lie close
+                d -= 360.0 * std::round(d / 360.0);
             given = p[i].longitude;
             p[i].longitude = p[i - 1].longitude + d;
         }
@@ -369,13 +401,36 @@ VectorLayerRenderer::ShapePtr VectorLayerRenderer::makeShape(const QList<LatLng>
             shape->pole = (90.0 - maxLat) <= (minLat + 90.0) ? 1 : -1;
         }
     }
-    shape->unit.resize(n);
-    WebMercator::projectAll(p.data(), n, shape->unit.data());
-    Box box;
-    for (const QPointF& u : shape->unit)
-        box.add(u.x(), u.y());
-    shape->bounds = QRectF(QPointF(box.x0, box.y0), QPointF(box.x1, box.y1));
+    // The projection grows with longitude and falls with latitude, point by point: the
+    // extremes give the bounds the projected points would.
+    size_t west = 0, east = 0, north = 0, south = 0;
+    for (size_t i = 1; i < n; ++i) {
+        if (p[i].longitude < p[west].longitude)
+            west = i;
+        if (p[i].longitude > p[east].longitude)
+            east = i;
+        if (p[i].latitude > p[north].latitude)
+            north = i;
+        if (p[i].latitude < p[south].latitude)
+            south = i;
+    }
+    const LatLng extremes[] = {p[west], p[east], p[north], p[south]};
+    QPointF corners[4];
+    WebMercator::projectAll(extremes, 4, corners);
+    shape->bounds = QRectF(QPointF(corners[0].x(), corners[2].y()),
+                           QPointF(corners[1].x(), corners[3].y()));
+    shape->count = n;
+    shape->pending = std::move(p);
     return shape;
+}
+
+const std::vector<QPointF>& VectorLayerRenderer::Shape::unit() const {
+    if (!pending.empty()) {
+        projected.resize(pending.size());
+        WebMercator::projectAll(pending.data(), pending.size(), projected.data());
+        pending = {};
+    }
+    return projected;
 }
 
 bool VectorLayerRenderer::setLayers(const std::vector<MapLayer>& layers) {
@@ -427,7 +482,7 @@ bool VectorLayerRenderer::setLayers(const std::vector<MapLayer>& layers) {
     return true;
 }
 
-void VectorLayerRenderer::draw(QPainter& painter, const MapCamera& camera, const QRectF& area,
+bool VectorLayerRenderer::draw(QPainter& painter, const MapCamera& camera, const QRectF& area,
                                bool targetIsEmpty) const {
     Frame f;
     f.painter = &painter;
@@ -462,8 +517,11 @@ void VectorLayerRenderer::draw(QPainter& painter, const MapCamera& camera, const
         m_scratch.setDevicePixelRatio(dpr);
         f.scratch = &m_scratch;
         f.targetEmpty = targetIsEmpty;
+        f.laidAnywhere = !targetIsEmpty;
     }
 
+    for (MarkerImage& m : m_markerImages)
+        m.used = false;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     for (const Layer& layer : m_layers) {
@@ -475,6 +533,10 @@ void VectorLayerRenderer::draw(QPainter& painter, const MapCamera& camera, const
             drawMarkers(f, *markers);
     }
     painter.restore();
+    // Painters no longer drawn let their images go.
+    for (auto it = m_markerImages.begin(); it != m_markerImages.end();)
+        it = it->used ? std::next(it) : m_markerImages.erase(it);
+    return f.drawn;
 }
 
 void VectorLayerRenderer::drawPolylines(Frame& f, const PolylineLayer& layer,
@@ -583,7 +645,7 @@ void VectorLayerRenderer::drawPolylines(Frame& f, const PolylineLayer& layer,
         for (int k = k0; k <= k1; ++k) {
             f.pts.clear();
             Box box;
-            f.append(shape->unit, k, box);
+            f.append(shape->unit(), k, box);
             if (f.pts.size() < 2)
                 continue;
             f.thin();
@@ -623,7 +685,7 @@ void VectorLayerRenderer::drawPolygons(Frame& f, const PolygonLayer& layer,
     for (qsizetype i = 0; i < layer.polygons.size(); ++i) {
         const MapPolygon& polygon = layer.polygons.at(i);
         const Shape* shape = shapes[i].get();
-        if (!shape || shape->unit.size() < 3)
+        if (!shape || shape->count < 3)
             continue;
         const bool fill = polygon.fillColor.alpha() > 0;
         const bool border = polygon.borderWidth > 0 && std::isfinite(polygon.borderWidth) &&
@@ -655,7 +717,7 @@ void VectorLayerRenderer::drawPolygons(Frame& f, const PolygonLayer& layer,
             };
             if (border && polygon.borderWidth * f.dpr <= 1.0) {
                 stroke(*f.painter, polygon.borderColor); // one-pixel lines are drawn inline
-                f.targetEmpty = false;
+                f.touched(f.deviceRect(box, polygon.borderWidth + 2.0));
             } else if (border)
                 f.paintIn(polygon.borderColor, box, polygon.borderWidth + 2.0, stroke);
         };
@@ -667,7 +729,7 @@ void VectorLayerRenderer::drawPolygons(Frame& f, const PolygonLayer& layer,
             for (int k = k0; k <= k1; ++k) {
                 f.pts.clear();
                 Box box;
-                f.append(shape->unit, k, box);
+                f.append(shape->unit(), k, box);
                 paint(box);
             }
             continue;
@@ -694,9 +756,9 @@ void VectorLayerRenderer::drawPolygons(Frame& f, const PolygonLayer& layer,
         f.pts.clear();
         Box box;
         for (int k = k0; k <= k1; ++k)
-            f.append(shape->unit, static_cast<double>(k) * w, box);
-        const double firstX = (shape->unit.front().x() + static_cast<double>(k0) * w) * f.world;
-        const double lastX = (shape->unit.back().x() + static_cast<double>(k1) * w) * f.world;
+            f.append(shape->unit(), static_cast<double>(k) * w, box);
+        const double firstX = (shape->unit().front().x() + static_cast<double>(k0) * w) * f.world;
+        const double lastX = (shape->unit().back().x() + static_cast<double>(k1) * w) * f.world;
         const double capY = shape->pole > 0 ? std::min(v.y0, b.top()) * f.world - kGuard
                                             : std::max(v.y1, b.bottom()) * f.world + kGuard;
         for (const QPointF& p : {f.toScreen(lastX, capY), f.toScreen(firstX, capY)}) {
@@ -723,16 +785,51 @@ void VectorLayerRenderer::drawMarkers(Frame& f, const MarkerLayer& layer) const 
                              marker.size.width(), marker.size.height());
             if (!box.intersects(f.area))
                 continue;
-            f.painter->save();
-            marker.painter(*f.painter, box);
-            f.painter->restore();
-            f.targetEmpty = false;
+            if (marker.painter.isReusable() && f.painter->transform().type() <= QTransform::TxTranslate) {
+                const QImage& image = markerImage(marker, f.dpr);
+                // Whole device pixels, so the image is copied as it is, not resampled.
+                const QPointF at = f.painter->transform().map(box.topLeft()) * f.dpr;
+                const QPointF snapped(std::round(at.x()) - kMarkerPad, std::round(at.y()) - kMarkerPad);
+                f.painter->save();
+                f.painter->resetTransform();
+                f.painter->drawImage(snapped / f.dpr, image);
+                f.painter->restore();
+                f.touched(QRect(snapped.toPoint(), image.size()));
+            } else {
+                // A painter may reach past its box.
+                f.painter->save();
+                marker.painter(*f.painter, box);
+                f.painter->restore();
+                f.touchedAnywhere();
+            }
         }
     }
 }
 
+const QImage& VectorLayerRenderer::markerImage(const MapMarker& marker, qreal dpr) const {
+    MarkerImage& entry = m_markerImages[marker.painter.identity()];
+    entry.used = true;
+    if (!entry.image.isNull() && entry.size == marker.size && entry.dpr == dpr)
+        return entry.image;
+    entry.painter = marker.painter;
+    entry.size = marker.size;
+    entry.dpr = dpr;
+    const QSize px(static_cast<int>(std::ceil(marker.size.width() * dpr)) + 2 * kMarkerPad,
+                   static_cast<int>(std::ceil(marker.size.height() * dpr)) + 2 * kMarkerPad);
+    entry.image = QImage(px, QImage::Format_ARGB32_Premultiplied);
+    entry.image.fill(Qt::transparent);
+    entry.image.setDevicePixelRatio(dpr);
+    QPainter p(&entry.image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.translate(kMarkerPad / dpr, kMarkerPad / dpr);
+    marker.painter(p, QRectF(QPointF(0, 0), marker.size));
+    return entry.image;
+}
+
 void VectorLayerRenderer::rebuild(const MapCamera& camera, qreal dpr) {
+    static quint64 images = 0;
     ++m_rebuilds;
+    m_generation = ++images;
     m_dirty = false;
     m_imageCamera = camera;
     m_imageDpr = dpr;
@@ -751,7 +848,15 @@ void VectorLayerRenderer::rebuild(const MapCamera& camera, qreal dpr) {
     m_image.fill(Qt::transparent);
     QPainter p(&m_image);
     p.translate(m, m);
-    draw(p, camera, QRectF(-m, -m, size.width() + 2 * m, size.height() + 2 * m), true);
+    m_imageBlank =
+        !draw(p, camera, QRectF(-m, -m, size.width() + 2 * m, size.height() + 2 * m), true);
+}
+
+void VectorLayerRenderer::prepare(const MapCamera& camera, qreal dpr) {
+    if (m_layers.empty())
+        return;
+    if (m_image.isNull() || m_dirty || m_imageDpr != dpr || m_imageCamera != camera)
+        rebuild(camera, dpr);
 }
 
 void VectorLayerRenderer::paint(QPainter& painter, const MapCamera& camera, qreal dpr,
@@ -762,7 +867,7 @@ void VectorLayerRenderer::paint(QPainter& painter, const MapCamera& camera, qrea
         !m_image.isNull() && !m_dirty && m_imageDpr == dpr && m_imageCamera.size() == camera.size();
     if (!have || (!gesture && m_imageCamera != camera))
         rebuild(camera, dpr);
-    if (m_image.isNull())
+    if (m_image.isNull() || m_imageBlank)
         return;
     const double m = m_imageMargin;
     const QSizeF size = camera.size();

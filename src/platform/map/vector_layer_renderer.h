@@ -3,6 +3,7 @@
 #include "platform/map/map_camera.h"
 #include "platform/map/map_layers.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
@@ -32,10 +33,15 @@ public:
     // it was made for this view, and moved into place while `gesture` is true; otherwise it is
     // rebuilt first.
     void paint(QPainter& painter, const MapCamera& camera, qreal dpr, bool gesture);
+    // Makes the image current for `camera` outside a gesture, as `paint` would first.
+    void prepare(const MapCamera& camera, qreal dpr);
+    // Changes whenever the image is drawn again; no two images of any renderer share a value.
+    quint64 generation() const { return m_generation; }
 
     // Draws the layers straight onto `painter`, whose coordinates are the view's, over `area`
     // (which may reach past the view). `targetIsEmpty`: the painter's image is all transparent.
-    void draw(QPainter& painter, const MapCamera& camera, const QRectF& area,
+    // Answers whether anything was drawn.
+    bool draw(QPainter& painter, const MapCamera& camera, const QRectF& area,
               bool targetIsEmpty = false) const;
 
     // How far past the view, in logical pixels, the image reaches, so a pan shows drawn content.
@@ -45,9 +51,14 @@ public:
 
 private:
     struct Shape {
-        QList<LatLng> source;      // keeps the shared point list, and so its identity
-        std::vector<QPointF> unit; // projected, 0..1 per world
-        QRectF bounds;             // of `unit`
+        QList<LatLng> source; // keeps the shared point list, and so its identity
+        QRectF bounds;        // of `unit()`
+        size_t count = 0;     // of `unit()`
+        // The points projected, 0..1 per world. Worked out at the first draw that reaches the
+        // shape: of fifty footprints of thousands of points each, most may lie out of view.
+        const std::vector<QPointF>& unit() const;
+        mutable std::vector<LatLng> pending; // drawable and unwrapped, until projected
+        mutable std::vector<QPointF> projected;
         int pole = 0;              // +1 a cap over the North Pole, -1 over the South Pole
         int winding = 0;           // +1 / -1: the ring runs east / west once around the globe
     };
@@ -67,8 +78,19 @@ private:
 
     static ShapePtr makeShape(const QList<LatLng>& points, bool ring);
 
+    // What a reusable marker painter drew, for its box size and pixel ratio; kept while the
+    // painter is among the layers.
+    struct MarkerImage {
+        MarkerPainter painter; // holds the identity the entry is found by
+        QSizeF size;
+        qreal dpr = 0;
+        QImage image;
+        bool used = false;
+    };
+    const QImage& markerImage(const MapMarker& marker, qreal dpr) const;
     // Translucent shapes are painted opaque into this and laid on with the colour's alpha.
     mutable QImage m_scratch;
+    mutable QHash<const void*, MarkerImage> m_markerImages;
 
     std::vector<Layer> m_layers;
     QImage m_image;
@@ -76,5 +98,7 @@ private:
     qreal m_imageDpr = 0;
     int m_imageMargin = 0;
     bool m_dirty = true;
+    bool m_imageBlank = false; // nothing of the layers fell into the image
     int m_rebuilds = 0;
+    quint64 m_generation = 0;
 };

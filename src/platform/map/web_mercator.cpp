@@ -15,6 +15,7 @@ class MercatorTable {
 public:
     static constexpr double kStep = 0.01;
     static constexpr double kLimit = 85.06;
+    static constexpr double kPerDegree = 1.0 / kStep; // a product, where a quotient costs more
 
     MercatorTable() {
         const int n = static_cast<int>(std::ceil(2 * kLimit / kStep)) + 1;
@@ -29,7 +30,7 @@ public:
     }
     bool covers(double lat) const { return lat > -kLimit && lat < kLimit; }
     double y(double lat) const {
-        const double t = (lat + kLimit) / kStep;
+        const double t = (lat + kLimit) * kPerDegree;
         const int i = std::min(static_cast<int>(t), static_cast<int>(m_y.size()) - 2);
         const double u = t - i, u2 = u * u, u3 = u2 * u;
         return (2 * u3 - 3 * u2 + 1) * m_y[i] + (u3 - 2 * u2 + u) * m_slope[i] +
@@ -47,7 +48,7 @@ void WebMercator::projectAll(const LatLng* points, size_t count, QPointF* out) {
     for (size_t i = 0; i < count; ++i) {
         const LatLng& p = points[i];
         out[i] = table.covers(p.latitude)
-                     ? QPointF((p.longitude + 180.0) / 360.0, table.y(p.latitude))
+                     ? QPointF((p.longitude + 180.0) * (1.0 / 360.0), table.y(p.latitude))
                      : project(p);
     }
 }

@@ -86,6 +86,8 @@ private slots:
     void layersRepeatOnEveryWorldCopyAndMarkersStayUpright();
     void unchangedLayersAreNotDrawnAgain();
     void aBreakStartsARunOfItsOwn();
+    void runsOverTheTilesShowEachChange();
+    void overlappingTranslucentShapesBlend();
     void turnedTilesUnderChangingLayersLookAsDrawnDirectly();
     void aPathThatTurnsBackKeepsItsFarEnd();
     void unusablePointsAndSizesAreSkipped();
@@ -544,6 +546,116 @@ void tst_MapView::aBreakStartsARunOfItsOwn() {
     QCOMPARE(f.view.layerRebuildCount(), built + 1);
     QCOMPARE(image.pixel(f.view.camera()->latLngToScreenPoint({25, 5}).toPoint()),
              QColor(Qt::blue).rgb());
+}
+
+void tst_MapView::runsOverTheTilesShowEachChange() {
+    // Over tiles the view keeps the tiles and the runs drawn over them as pictures of their own:
+    // a change to any run, the lowest or the highest, and a reused marker image, must show.
+    Fixture f({20, 0}, 3);
+    QVERIFY(f.waitReady());
+    TileLayerOptions tiles;
+    tiles.urlTemplate = QStringLiteral("http://127.0.0.1:1/{z}/{x}/{y}.png");
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 8; ++y) {
+            QImage tile(256, 256, QImage::Format_RGB32);
+            tile.fill(QColor(200, 200, 200));
+            f.loader.insertTile(tileUrl(tiles, 3, x, y), tile);
+        }
+    auto ring = [](const QColor& colour) {
+        return QList<MapPolygon>{
+            MapPolygon{geodesicRing({20, 0}, 1500e3), colour, QColor(0, 0, 0, 0), 0}};
+    };
+    const MarkerPainter box = MarkerPainter::reusable(
+        [](QPainter& p, const QRectF& r) { p.fillRect(r, Qt::blue); });
+    const QList<MapMarker> none;
+    auto layers = [&](const QColor& colour, const LatLng& marker) {
+        return std::vector<MapLayer>{TileLayer{tiles},
+                                     PolygonLayer{ring(colour)},
+                                     LayerBreak{},
+                                     MarkerLayer{none}, // a run that draws nothing
+                                     LayerBreak{},
+                                     MarkerLayer{{{marker, QSizeF(20, 20), box, {}}}}};
+    };
+    const LatLng inside{20, 0}, near{20, 8}, away{-5, -40};
+    auto at = [&](const QImage& image, const LatLng& p) { return QColor(f.pixelAt(image, p)); };
+
+    f.view.setLayers(layers(Qt::red, near));
+    QImage frame = f.image();
+    QCOMPARE(at(frame, inside), QColor(Qt::red));
+    QCOMPARE(at(frame, near), QColor(Qt::blue));
+    QCOMPARE(at(frame, away), QColor(200, 200, 200));
+
+    // The lowest run changes; the marker above stays.
+    f.view.setLayers(layers(Qt::green, near));
+    frame = f.image();
+    QCOMPARE(at(frame, inside), QColor(Qt::green));
+    QCOMPARE(at(frame, near), QColor(Qt::blue));
+
+    // The highest run changes: the marker's image is laid down at its new place only.
+    f.view.setLayers(layers(Qt::green, away));
+    frame = f.image();
+    QCOMPARE(at(frame, away), QColor(Qt::blue));
+    QVERIFY(at(frame, near) != QColor(Qt::blue));
+    QCOMPARE(at(frame, inside), QColor(Qt::green));
+
+    // And back: nothing of an earlier picture stands in.
+    f.view.setLayers(layers(Qt::red, near));
+    frame = f.image();
+    QCOMPARE(at(frame, inside), QColor(Qt::red));
+    QCOMPARE(at(frame, near), QColor(Qt::blue));
+    QCOMPARE(at(frame, away), QColor(200, 200, 200));
+}
+
+void tst_MapView::overlappingTranslucentShapesBlend() {
+    // Where translucent shapes overlap each lies over the one before; where one lies alone, over
+    // the map only. Also after a line and a marker image were laid into the same picture.
+    Fixture f({0, 0}, 3);
+    QVERIFY(f.waitReady());
+    const QColor red(255, 0, 0, 90), blue(0, 0, 255, 90), green(0, 160, 0, 90);
+    auto ring = [](const LatLng& c, const QColor& colour) {
+        return MapPolygon{geodesicRing(c, 1200e3), colour, QColor(0, 0, 0, 0), 0};
+    };
+    const MarkerPainter box = MarkerPainter::reusable(
+        [](QPainter& p, const QRectF& r) { p.fillRect(r, QColor(255, 255, 0, 128)); });
+    f.view.setLayers(
+        {PolylineLayer{{MapPolyline{{{-20, 30}, {20, 30}}, QColor(0, 0, 0, 100), 12}}},
+         PolygonLayer{{ring({0, 0}, red), ring({0, 8}, blue), ring({0, -25}, green),
+                       ring({0, 30}, red)}},
+         MarkerLayer{{{{-25, -25}, QSizeF(30, 30), box, {}}}},
+         PolygonLayer{{ring({-25, -25}, blue)}}});
+    const QImage frame = f.image();
+    auto over = [](std::initializer_list<QColor> layers) {
+        QImage one(1, 1, QImage::Format_ARGB32_Premultiplied);
+        one.fill(Qt::white);
+        QPainter p(&one);
+        for (const QColor& c : layers)
+            p.fillRect(0, 0, 1, 1, c);
+        p.end();
+        return QColor(one.pixel(0, 0));
+    };
+    auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
+               std::abs(a.blue() - b.blue()) <= 3;
+    };
+    const struct {
+        LatLng at;
+        QColor expected;
+    } cases[] = {
+        {{0, -4}, over({red})},
+        {{0, 4}, over({red, blue})},
+        {{0, 14}, over({blue})},
+        {{0, -25}, over({green})},
+        {{0, 30}, over({QColor(0, 0, 0, 100), red})},
+        {{-25, -25}, over({QColor(255, 255, 0, 128), blue})},
+        {{-25, -15}, over({blue})},
+    };
+    for (const auto& c : cases) {
+        const QColor got(f.pixelAt(frame, c.at));
+        QVERIFY2(near(got, c.expected), qPrintable(QStringLiteral("at %1,%2: %3, not %4")
+                                                       .arg(c.at.latitude)
+                                                       .arg(c.at.longitude)
+                                                       .arg(got.name(), c.expected.name())));
+    }
 }
 
 void tst_MapView::turnedTilesUnderChangingLayersLookAsDrawnDirectly() {

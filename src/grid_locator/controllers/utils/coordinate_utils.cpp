@@ -162,10 +162,12 @@ QList<LatLng> CoordinateUtils::generateGeodesicBoundary(const LatLng& centre, do
     QList<LatLng> points(kBoundaryPointCount);
     LatLng* out = points.data();
     for (int i = 0; i <= kHalfSteps; ++i) {
-        const double sinPhi2 = sinPhi1 * cosDelta + cosPhi1 * sinDelta * table.cosine[i];
+        const double sinPhi2 =
+            std::clamp(sinPhi1 * cosDelta + cosPhi1 * sinDelta * table.cosine[i], -1.0, 1.0);
         const double phi2 = std::asin(sinPhi2);
+        // sin(asin(x)) is x: the boundary has thousands of points, and every call counts.
         const double offset =
-            std::atan2(table.sine[i] * sinDelta * cosPhi1, cosDelta - sinPhi1 * std::sin(phi2));
+            std::atan2(table.sine[i] * sinDelta * cosPhi1, cosDelta - sinPhi1 * sinPhi2);
         const double latitude = phi2 * kRadToDeg;
         out[i] = {latitude, (lambda1 + offset) * kRadToDeg};
         if (i != kHalfSteps)
