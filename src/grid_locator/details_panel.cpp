@@ -2,6 +2,7 @@
 
 #include "app/theme/font_constants.h"
 #include "grid_locator/grid_locator_geometry.h"
+#include "grid_locator/panel_label.h"
 
 #include "platform/number_format.h"
 
@@ -81,16 +82,16 @@ DetailsPanel::DetailsPanel(QWidget* parent) : QFrame(parent) {
     m_banner->setStyleSheet(
         QStringLiteral("QLabel#details_banner { color: white; background: rgba(20, 120, 20, 0.95);"
                        " border: 2px solid #0B4D0B; border-radius: 8px; padding: 4px; }"));
+    // The blink's opacity lives in an opacity effect that is animated but not installed: the
+    // banner draws its kept picture at that opacity itself. Installed, the effect would render
+    // the whole banner offscreen at every paint of the map while it is below 1.0, and an effect
+    // is misplaced in a render into an image (a screenshot, a saved picture).
     m_bannerEffect = new QGraphicsOpacityEffect(m_banner);
     m_bannerEffect->setOpacity(1.0);
-    m_banner->setGraphicsEffect(m_bannerEffect);
+    connect(m_bannerEffect, &QGraphicsOpacityEffect::opacityChanged, m_banner,
+            &PanelLabel::setOpacity);
     m_bannerFade = new QPropertyAnimation(m_bannerEffect, "opacity", this);
     m_bannerFade->setDuration(kBannerFadeMs);
-    // At full opacity the banner is drawn as it is: an effect at 1.0 is only drawn through its
-    // source, which a render into an image (a screenshot, a saved picture) misplaces.
-    connect(m_bannerFade, &QPropertyAnimation::valueChanged, this,
-            [this](const QVariant& value) { m_bannerEffect->setEnabled(value.toDouble() < 1.0); });
-    m_bannerEffect->setEnabled(false);
     column->addSpacing(2);
     column->addWidget(m_banner);
 
@@ -99,9 +100,8 @@ DetailsPanel::DetailsPanel(QWidget* parent) : QFrame(parent) {
     setState(first);
 }
 
-QLabel* DetailsPanel::makeLabel(int size, QWidget* parent) {
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
+PanelLabel* DetailsPanel::makeLabel(int size, QWidget* parent) {
+    auto* l = new PanelLabel(parent);
     FontConstants::rez_GlobalFontStyle().withSize(size).withWeight(QFont::Bold).applyTo(l);
     return l;
 }
@@ -183,7 +183,6 @@ void DetailsPanel::setState(const State& s) {
             m_bannerFade->start();
         } else {
             m_bannerEffect->setOpacity(target);
-            m_bannerEffect->setEnabled(target < 1.0);
         }
     }
 
@@ -234,15 +233,44 @@ bool DetailsPanel::bannerShown() const {
     return !m_banner->isHidden();
 }
 
-void DetailsPanel::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+void DetailsPanel::paintBackground(QPainter* p) const {
+    p->setRenderHint(QPainter::Antialiasing);
     // Translucent blue-grey: the map shows through.
     QColor fill = QColor::fromRgba(m_state.dark ? 0xFF263238 : 0xFFECEFF1);
     fill.setAlphaF(0.85);
     QColor border = QColor::fromRgba(0xFF607D8B);
     border.setAlphaF(0.6);
-    p.setPen(QPen(border, 1));
-    p.setBrush(fill);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    p->setPen(QPen(border, 1));
+    p->setBrush(fill);
+    p->drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+}
+
+void DetailsPanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QTransform& transform = p.deviceTransform();
+    if (transform.type() > QTransform::TxScale || transform.m11() <= 0 ||
+        !qFuzzyCompare(transform.m11(), transform.m22())) {
+        paintBackground(&p);
+        return;
+    }
+    // The panel is repainted with the map under it at every update: its antialiased translucent
+    // shape is drawn once per size, scheme and pixel ratio and then only copied.
+    const qreal ratio = transform.m11();
+    if (m_background.isNull() || m_backgroundSize != size() || m_backgroundDark != m_state.dark ||
+        m_background.devicePixelRatio() != ratio) {
+        m_backgroundSize = size();
+        m_backgroundDark = m_state.dark;
+        m_background =
+            QImage(QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio))),
+                   QImage::Format_ARGB32_Premultiplied);
+        if (m_background.isNull()) { // too large to keep
+            paintBackground(&p);
+            return;
+        }
+        m_background.setDevicePixelRatio(ratio);
+        m_background.fill(Qt::transparent);
+        QPainter shape(&m_background);
+        paintBackground(&shape);
+    }
+    p.drawImage(QPointF(0, 0), m_background);
 }

@@ -3,13 +3,16 @@
 #include "platform/map/geo_types.h"
 
 #include <QFrame>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
 class QGraphicsOpacityEffect;
+class PanelLabel;
 class QLabel;
+class QPainter;
 class QPropertyAnimation;
 
 // The panel across the top of the map: where the map centre, the device, the home position and
@@ -49,6 +52,7 @@ public:
     bool bannerShown() const;
     // The opacity the banner is at or is being animated to.
     double bannerOpacity() const { return m_bannerTarget; }
+    // Holds the banner's current opacity, which the fade animates and the banner is drawn at.
     QGraphicsOpacityEffect* bannerEffect() const { return m_bannerEffect; }
 
     static constexpr int kBannerFadeMs = 200;
@@ -57,9 +61,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QLabel* makeLabel(int size, QWidget* parent = nullptr);
+    PanelLabel* makeLabel(int size, QWidget* parent = nullptr);
     void setText(QLabel* label, const QString& text);
     void colour(QLabel* label, QRgb dark, QRgb light);
+    void paintBackground(QPainter* painter) const;
 
     State m_state;
     QLabel* m_title;
@@ -76,8 +81,12 @@ private:
     QLabel* m_satDistance;
     QLabel* m_satElevation;
     QLabel* m_satBearing;
-    QLabel* m_banner;
+    PanelLabel* m_banner;
     QGraphicsOpacityEffect* m_bannerEffect;
     QPropertyAnimation* m_bannerFade;
     double m_bannerTarget = 1.0;
+    // The background as last drawn, for its size, scheme and pixel ratio.
+    QImage m_background;
+    QSize m_backgroundSize;
+    bool m_backgroundDark = false;
 };

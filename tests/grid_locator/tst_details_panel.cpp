@@ -3,6 +3,7 @@
 #include "support/test_main.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QPainter>
 
 #include <cmath>
 #include <limits>
@@ -15,6 +16,8 @@ private slots:
     void rowsFollowTheState_data();
     void rowsFollowTheState();
     void bannerFadesBetweenItsTwoOpacities();
+    void repaintsAfterAChangeAsAFreshPanel_data();
+    void repaintsAfterAChangeAsAFreshPanel();
 };
 
 namespace {
@@ -24,6 +27,42 @@ DetailsPanel::State base() {
     s.zoom = 3;
     return s;
 }
+DetailsPanel::State everyRow() {
+    DetailsPanel::State s = base();
+    s.device = LatLng{48.1, 11.5};
+    s.home = LatLng{48.52, 11.04};
+    s.workedGrids = 12;
+    s.pin = LatLng{47, 12};
+    s.pinDistance = 130.25;
+    s.satellite = "ISS";
+    s.slantRange = 1216.04;
+    s.elevation = 14.46;
+    s.azimuth = 90.2;
+    s.banner = true;
+    s.bannerSatellite = "ISS";
+    s.blink = true;
+    return s;
+}
+
+// The panel shown with `state` over a plain ground, as the map page paints it: through the
+// painter of a render, at an offset.
+QImage shot(DetailsPanel& panel, const DetailsPanel::State& state, qreal ratio) {
+    panel.show(); // as on the map, so rows shown or hidden are laid out again
+    panel.setState(state);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const int height = panel.heightForWidth(900); // none while no row wraps
+    panel.resize(900, height > 0 ? height : panel.sizeHint().height());
+    QTest::qWaitFor(
+        [&] { return std::abs(panel.bannerEffect()->opacity() - panel.bannerOpacity()) < 1e-6; },
+        1000);
+    QImage image(QSize(910, panel.height() + 10) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(QColor(120, 190, 110));
+    QPainter painter(&image);
+    panel.render(&painter, QPoint(5, 5), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
 } // namespace
 
 void tst_DetailsPanel::rowsFollowTheState_data() {
@@ -134,6 +173,48 @@ void tst_DetailsPanel::bannerFadesBetweenItsTwoOpacities() {
     s.banner = false;
     panel.setState(s);
     QVERIFY(!panel.bannerShown());
+}
+
+void tst_DetailsPanel::repaintsAfterAChangeAsAFreshPanel_data() {
+    QTest::addColumn<DetailsPanel::State>("before");
+    QTest::addColumn<DetailsPanel::State>("after");
+    QTest::addColumn<qreal>("ratio"); // of the second paint; the first is at 1
+
+    DetailsPanel::State moved = everyRow();
+    moved.currentGrid = "JN59";
+    moved.zoom = 4;
+    moved.elevation = 15.2;
+    moved.azimuth = 91;
+    moved.workedGrids = 13;
+    QTest::newRow("texts") << everyRow() << moved << 1.0;
+    DetailsPanel::State dark = everyRow();
+    dark.dark = true;
+    QTest::newRow("to dark") << everyRow() << dark << 1.0;
+    QTest::newRow("to light") << dark << everyRow() << 1.0;
+    QTest::newRow("rows shown") << base() << everyRow() << 1.0;
+    QTest::newRow("rows hidden") << everyRow() << base() << 1.0;
+    DetailsPanel::State dimmed = everyRow();
+    dimmed.blink = false;
+    QTest::newRow("banner dimmed") << everyRow() << dimmed << 1.0;
+    QTest::newRow("banner lit") << dimmed << everyRow() << 1.0;
+    DetailsPanel::State arabic = everyRow();
+    arabic.english = false;
+    QTest::newRow("language") << everyRow() << arabic << 1.0;
+    QTest::newRow("pixel ratio") << everyRow() << everyRow() << 2.0;
+    QTest::newRow("pixel ratio, dimmed") << dimmed << dimmed << 2.0;
+}
+
+void tst_DetailsPanel::repaintsAfterAChangeAsAFreshPanel() {
+    QFETCH(DetailsPanel::State, before);
+    QFETCH(DetailsPanel::State, after);
+    QFETCH(qreal, ratio);
+    DetailsPanel told;
+    const QImage first = shot(told, before, 1);
+    DetailsPanel fresh;
+    const QImage want = shot(fresh, after, ratio);
+    if (ratio == 1)
+        QVERIFY(first != want);
+    QCOMPARE(shot(told, after, ratio), want);
 }
 
 SKELVOR_TEST_MAIN(tst_DetailsPanel)
