@@ -36,7 +36,7 @@ void Clock::setFixed(const QDateTime& instant) {
 void Clock::advance(qint64 msecs) {
     // From wherever the clock stands now, also when it was given a source of its own: the
     // clock then stands still at the moved instant.
-    fixedInstant() = now().addMSecs(msecs);
+    fixedInstant() = now().addMSecs(msecs).toUTC(); // read as an instant without the time zone
     source() = [] { return fixedInstant(); };
 }
 
