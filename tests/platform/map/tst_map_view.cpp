@@ -87,6 +87,7 @@ private slots:
     void unchangedLayersAreNotDrawnAgain();
     void aBreakStartsARunOfItsOwn();
     void runsOverTheTilesShowEachChange();
+    void renderedIntoAnImageOfTwiceThePixels();
     void overlappingTranslucentShapesBlend();
     void turnedTilesUnderChangingLayersLookAsDrawnDirectly();
     void aPathThatTurnsBackKeepsItsFarEnd();
@@ -604,6 +605,50 @@ void tst_MapView::runsOverTheTilesShowEachChange() {
     QCOMPARE(at(frame, inside), QColor(Qt::red));
     QCOMPARE(at(frame, near), QColor(Qt::blue));
     QCOMPARE(at(frame, away), QColor(200, 200, 200));
+}
+
+void tst_MapView::renderedIntoAnImageOfTwiceThePixels() {
+    // A render into an image of twice the pixels (as a saved picture may be) scales what the view
+    // keeps at its own ratio, so it draws past its kept pictures: each piece lands where it
+    // belongs, the first time and again.
+    Fixture f({20, 0}, 3);
+    QVERIFY(f.waitReady());
+    TileLayerOptions tiles;
+    tiles.urlTemplate = QStringLiteral("http://127.0.0.1:1/{z}/{x}/{y}.png");
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 8; ++y) {
+            QImage tile(256, 256, QImage::Format_RGB32);
+            tile.fill(QColor(200, 200, 200));
+            f.loader.insertTile(tileUrl(tiles, 3, x, y), tile);
+        }
+    const MarkerPainter box = MarkerPainter::reusable(
+        [](QPainter& p, const QRectF& r) { p.fillRect(r, Qt::blue); });
+    const LatLng ringAt{20, 0}, markerAt{-5, -30};
+    f.view.setLayers(
+        {TileLayer{tiles},
+         PolygonLayer{{MapPolygon{geodesicRing(ringAt, 1000e3), Qt::red, QColor(0, 0, 0, 0), 0}}},
+         LayerBreak{},
+         MarkerLayer{{{markerAt, QSizeF(20, 20), box, {}}}}});
+    auto frame = [&] {
+        QImage image(f.view.size() * 2, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::black);
+        QPainter p(&image);
+        f.view.render(&p);
+        return image;
+    };
+    auto at = [&](const QImage& image, const LatLng& point, QPointF offset = {}) {
+        const QPointF s = (f.view.camera()->latLngToScreenPoint(point) + offset) * 2;
+        return QColor(image.pixel(s.toPoint()));
+    };
+    for (int round = 0; round < 2; ++round) { // drawn, then the kept pictures again
+        const QImage image = frame();
+        QCOMPARE(at(image, ringAt), QColor(Qt::red));
+        QCOMPARE(at(image, markerAt), QColor(Qt::blue));
+        QCOMPARE(at(image, markerAt, QPointF(9, 9)), QColor(Qt::blue));
+        QCOMPARE(at(image, markerAt, QPointF(12, 12)), QColor(200, 200, 200));
+        QCOMPARE(at(image, {-5, 30}), QColor(200, 200, 200));
+    }
 }
 
 void tst_MapView::overlappingTranslucentShapesBlend() {
