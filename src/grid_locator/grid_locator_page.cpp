@@ -26,12 +26,12 @@
 #include "platform/rebuild_notifier.h"
 #include "platform/snack_bar.h"
 
-#include <QSet>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -1134,9 +1134,12 @@ MarkerPainter GridLocatorPage::satellitePainter(const SatellitePosition& positio
         altitude = NumberFormat::fixed(position.altitude(), 0) + QStringLiteral("km");
     if (details && std::isfinite(position.velocity()))
         velocity = NumberFormat::oneDecimal(position.velocity()) + QStringLiteral("km/s");
-    const QString key = QStringList{position.name(), colour.name(QColor::HexArgb),
-                                    QString::number(d), QString::number(labelSize),
-                                    selected ? QStringLiteral("1") : QStringLiteral("0"), altitude,
+    const QString key = QStringList{position.name(),
+                                    colour.name(QColor::HexArgb),
+                                    QString::number(d),
+                                    QString::number(labelSize),
+                                    selected ? QStringLiteral("1") : QStringLiteral("0"),
+                                    altitude,
                                     velocity}
                             .join(QChar(0x1F));
     if (const auto known = m_satellitePainters.constFind(key); known != m_satellitePainters.cend())

@@ -642,8 +642,8 @@ void MapView::paintEvent(QPaintEvent*) {
             fading = drawBase(painter, camera, dpr, tileGroups);
         wanted = m_baseWanted;
         const bool onlyVectors =
-            std::all_of(m_groups.begin() + static_cast<std::ptrdiff_t>(tileGroups),
-                        m_groups.end(), [](const auto& g) { return !g->isTiles; });
+            std::all_of(m_groups.begin() + static_cast<std::ptrdiff_t>(tileGroups), m_groups.end(),
+                        [](const auto& g) { return !g->isTiles; });
         if (onlyVectors && m_base.format() == QImage::Format_RGB32) {
             drawComposite(painter, camera, dpr, tileGroups);
             first = m_groups.size();

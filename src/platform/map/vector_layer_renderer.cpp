@@ -265,9 +265,8 @@ struct VectorLayerRenderer::Frame {
         laidAnywhere = true;
     }
     bool untouched(const QRect& where) const {
-        return !laidAnywhere && std::none_of(laid.begin(), laid.end(), [&](const QRect& r) {
-                   return r.intersects(where);
-               });
+        return !laidAnywhere && std::none_of(laid.begin(), laid.end(),
+                                             [&](const QRect& r) { return r.intersects(where); });
     }
     // The device pixels that logical `bounds` grown by `pad` cover, a pixel more all round.
     QRect deviceRect(const Box& bounds, double pad) const {
@@ -421,8 +420,8 @@ VectorLayerRenderer::ShapePtr VectorLayerRenderer::makeShape(const QList<LatLng>
     const LatLng extremes[] = {p[west], p[east], p[north], p[south]};
     QPointF corners[4];
     WebMercator::projectAll(extremes, 4, corners);
-    shape->bounds = QRectF(QPointF(corners[0].x(), corners[2].y()),
-                           QPointF(corners[1].x(), corners[3].y()));
+    shape->bounds =
+        QRectF(QPointF(corners[0].x(), corners[2].y()), QPointF(corners[1].x(), corners[3].y()));
     shape->count = n;
     shape->pending = std::move(p);
     return shape;
@@ -804,11 +803,13 @@ void VectorLayerRenderer::drawMarkers(Frame& f, const MarkerLayer& layer) const 
                              marker.size.width(), marker.size.height());
             if (!box.intersects(f.area))
                 continue;
-            if (marker.painter.isReusable() && f.painter->transform().type() <= QTransform::TxTranslate) {
+            if (marker.painter.isReusable() &&
+                f.painter->transform().type() <= QTransform::TxTranslate) {
                 const QImage& image = markerImage(marker, f.dpr);
                 // Whole device pixels, so the image is copied as it is, not resampled.
                 const QPointF at = f.painter->transform().map(box.topLeft()) * f.dpr;
-                const QPointF snapped(std::round(at.x()) - kMarkerPad, std::round(at.y()) - kMarkerPad);
+                const QPointF snapped(std::round(at.x()) - kMarkerPad,
+                                      std::round(at.y()) - kMarkerPad);
                 f.painter->save();
                 f.painter->resetTransform();
                 f.painter->drawImage(snapped / f.dpr, image);
@@ -891,9 +892,9 @@ void VectorLayerRenderer::paint(QPainter& painter, const MapCamera& camera, qrea
     const double m = m_imageMargin;
     const QSizeF size = camera.size();
     if (m_imageCamera == camera) {
-        const QRect shown(QPoint(int(m * dpr), int(m * dpr)),
-                          QSize(int(std::ceil(size.width() * dpr)),
-                                int(std::ceil(size.height() * dpr))));
+        const QRect shown(
+            QPoint(int(m * dpr), int(m * dpr)),
+            QSize(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr))));
         if (!m_laid || (*m_laid & shown).rectCount() > kMostLaidRects) {
             painter.drawImage(QRectF(QPointF(0, 0), size), m_image,
                               QRectF(m * dpr, m * dpr, size.width() * dpr, size.height() * dpr));
@@ -901,7 +902,7 @@ void VectorLayerRenderer::paint(QPainter& painter, const MapCamera& camera, qrea
         }
         // Only where something was drawn: the rest of the image is transparent, and laying a
         // view's worth of it costs as much as the footprints themselves.
-        for (const QRect& r : *m_laid & shown) {
+        for (const QRect& r : *m_laid& shown) {
             const QRectF source(r);
             painter.drawImage(QRectF(source.topLeft() / dpr - QPointF(m, m), source.size() / dpr),
                               m_image, source);

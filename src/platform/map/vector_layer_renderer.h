@@ -61,8 +61,8 @@ private:
         const std::vector<QPointF>& unit() const;
         mutable std::vector<LatLng> pending; // drawable and unwrapped, until projected
         mutable std::vector<QPointF> projected;
-        int pole = 0;              // +1 a cap over the North Pole, -1 over the South Pole
-        int winding = 0;           // +1 / -1: the ring runs east / west once around the globe
+        int pole = 0;    // +1 a cap over the North Pole, -1 over the South Pole
+        int winding = 0; // +1 / -1: the ring runs east / west once around the globe
     };
     using ShapePtr = std::shared_ptr<const Shape>;
     struct Layer {
@@ -104,7 +104,7 @@ private:
     qreal m_imageDpr = 0;
     int m_imageMargin = 0;
     bool m_dirty = true;
-    bool m_imageBlank = false; // nothing of the layers fell into the image
+    bool m_imageBlank = false;     // nothing of the layers fell into the image
     std::optional<QRegion> m_laid; // where the image holds anything, when known
     int m_rebuilds = 0;
     quint64 m_generation = 0;

@@ -566,16 +566,14 @@ void tst_MapView::runsOverTheTilesShowEachChange() {
         return QList<MapPolygon>{
             MapPolygon{geodesicRing({20, 0}, 1500e3), colour, QColor(0, 0, 0, 0), 0}};
     };
-    const MarkerPainter box = MarkerPainter::reusable(
-        [](QPainter& p, const QRectF& r) { p.fillRect(r, Qt::blue); });
+    const MarkerPainter box =
+        MarkerPainter::reusable([](QPainter& p, const QRectF& r) { p.fillRect(r, Qt::blue); });
     const QList<MapMarker> none;
     auto layers = [&](const QColor& colour, const LatLng& marker) {
-        return std::vector<MapLayer>{TileLayer{tiles},
-                                     PolygonLayer{ring(colour)},
-                                     LayerBreak{},
-                                     MarkerLayer{none}, // a run that draws nothing
-                                     LayerBreak{},
-                                     MarkerLayer{{{marker, QSizeF(20, 20), box, {}}}}};
+        return std::vector<MapLayer>{
+            TileLayer{tiles}, PolygonLayer{ring(colour)},
+            LayerBreak{},     MarkerLayer{none}, // a run that draws nothing
+            LayerBreak{},     MarkerLayer{{{marker, QSizeF(20, 20), box, {}}}}};
     };
     const LatLng inside{20, 0}, near{20, 8}, away{-5, -40};
     auto at = [&](const QImage& image, const LatLng& p) { return QColor(f.pixelAt(image, p)); };
@@ -621,14 +619,13 @@ void tst_MapView::renderedIntoAnImageOfTwiceThePixels() {
             tile.fill(QColor(200, 200, 200));
             f.loader.insertTile(tileUrl(tiles, 3, x, y), tile);
         }
-    const MarkerPainter box = MarkerPainter::reusable(
-        [](QPainter& p, const QRectF& r) { p.fillRect(r, Qt::blue); });
+    const MarkerPainter box =
+        MarkerPainter::reusable([](QPainter& p, const QRectF& r) { p.fillRect(r, Qt::blue); });
     const LatLng ringAt{20, 0}, markerAt{-5, -30};
     f.view.setLayers(
         {TileLayer{tiles},
          PolygonLayer{{MapPolygon{geodesicRing(ringAt, 1000e3), Qt::red, QColor(0, 0, 0, 0), 0}}},
-         LayerBreak{},
-         MarkerLayer{{{markerAt, QSizeF(20, 20), box, {}}}}});
+         LayerBreak{}, MarkerLayer{{{markerAt, QSizeF(20, 20), box, {}}}}});
     auto frame = [&] {
         QImage image(f.view.size() * 2, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(2);
@@ -662,12 +659,11 @@ void tst_MapView::overlappingTranslucentShapesBlend() {
     };
     const MarkerPainter box = MarkerPainter::reusable(
         [](QPainter& p, const QRectF& r) { p.fillRect(r, QColor(255, 255, 0, 128)); });
-    f.view.setLayers(
-        {PolylineLayer{{MapPolyline{{{-20, 30}, {20, 30}}, QColor(0, 0, 0, 100), 12}}},
-         PolygonLayer{{ring({0, 0}, red), ring({0, 8}, blue), ring({0, -25}, green),
-                       ring({0, 30}, red)}},
-         MarkerLayer{{{{-25, -25}, QSizeF(30, 30), box, {}}}},
-         PolygonLayer{{ring({-25, -25}, blue)}}});
+    f.view.setLayers({PolylineLayer{{MapPolyline{{{-20, 30}, {20, 30}}, QColor(0, 0, 0, 100), 12}}},
+                      PolygonLayer{{ring({0, 0}, red), ring({0, 8}, blue), ring({0, -25}, green),
+                                    ring({0, 30}, red)}},
+                      MarkerLayer{{{{-25, -25}, QSizeF(30, 30), box, {}}}},
+                      PolygonLayer{{ring({-25, -25}, blue)}}});
     const QImage frame = f.image();
     auto over = [](std::initializer_list<QColor> layers) {
         QImage one(1, 1, QImage::Format_ARGB32_Premultiplied);
