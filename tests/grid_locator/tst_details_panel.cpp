@@ -52,9 +52,11 @@ QImage shot(DetailsPanel& panel, const DetailsPanel::State& state, qreal ratio) 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const int height = panel.heightForWidth(900); // none while no row wraps
     panel.resize(900, height > 0 ? height : panel.sizeHint().height());
-    QTest::qWaitFor(
+    const bool settled = QTest::qWaitFor(
         [&] { return std::abs(panel.bannerEffect()->opacity() - panel.bannerOpacity()) < 1e-6; },
         1000);
+    if (!settled)
+        return QImage(); // a fade that never ends shows as a picture missing
     QImage image(QSize(910, panel.height() + 10) * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(QColor(120, 190, 110));
@@ -212,6 +214,7 @@ void tst_DetailsPanel::repaintsAfterAChangeAsAFreshPanel() {
     const QImage first = shot(told, before, 1);
     DetailsPanel fresh;
     const QImage want = shot(fresh, after, ratio);
+    QVERIFY(!first.isNull() && !want.isNull());
     if (ratio == 1)
         QVERIFY(first != want);
     QCOMPARE(shot(told, after, ratio), want);
