@@ -130,10 +130,12 @@ struct Env {
                           cardButton(page, row, QsoCardPainter::Button::Delete).center());
         QsoDeleteDialog* dialog = page->shownDialog();
         if (dialog) {
-            QTest::qWaitFor([dialog] { return dialog->isVisible(); }, 2000);
+            if (!QTest::qWaitFor([dialog] { return dialog->isVisible(); }, 2000))
+                return nullptr;
             // As the window system does: the dialog becomes the active window.
             dialog->activateWindow();
-            QTest::qWaitForWindowActive(dialog);
+            if (!QTest::qWaitForWindowActive(dialog))
+                return nullptr;
         }
         return dialog;
     }

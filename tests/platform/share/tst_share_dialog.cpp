@@ -99,13 +99,13 @@ struct Fixture {
             error = e;
         });
         ShareDialog* dialog = nullptr;
-        QTest::qWaitFor(
+        const bool shown = QTest::qWaitFor(
             [&] {
                 dialog = window.findChild<ShareDialog*>();
                 return dialog && dialog->isVisible();
             },
             5000);
-        return dialog;
+        return shown ? dialog : nullptr;
     }
     bool answered() {
         return QTest::qWaitFor([this] { return outcome.has_value(); }, 5000);
