@@ -1,6 +1,7 @@
 // The scheduled-alert list's exports: the image sheet of 300 alerts at ×3 written band by band
 // (with the longest turn of the event loop and the memory above the start), and the CSV and JSON
 // texts of 1,000 alerts.
+#include "capture_run.h"
 #include "passes/alert_list_exports.h"
 #include "passes/alert_sheet_painter.h"
 #include "platform/banded_png_capture.h"
@@ -41,23 +42,13 @@ QList<ScheduledNotification> alerts(int n) {
     return list;
 }
 
-qint64 residentKb() {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return 0;
-}
-
 void BM_AlertSheet300AtTimesThree(benchmark::State& state) {
     const auto list = alerts(300);
     QTemporaryDir dir;
     double longestTurnMs = 0;
     double peakAboveMb = 0;
     for (auto _ : state) {
-        const qint64 before = residentKb();
+        const qint64 before = benchsupport::residentKb();
         AlertSheetPainter sheet(list, kNow);
         QSaveFile file(dir.filePath("sheet.png"));
         file.open(QIODevice::WriteOnly);
@@ -65,32 +56,13 @@ void BM_AlertSheet300AtTimesThree(benchmark::State& state) {
             sheet.size(), AlertSheetPainter::kPixelRatio,
             [&sheet](QPainter& p, const QRectF& band) { sheet.paint(p, band); }, false);
         capture.setBandBytes(AlertSheetPainter::kBandBytes);
-        QEventLoop loop;
-        QString error;
-        QObject::connect(&capture, &BandedPngCapture::finished, &loop, [&](const QString& e) {
-            error = e;
-            loop.quit();
-        });
-        // A timer that fires on every turn of the loop measures the turns' lengths.
-        QElapsedTimer turn;
-        QTimer tick;
-        tick.setInterval(0);
-        qint64 peak = before;
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            longestTurnMs = std::max(longestTurnMs, turn.nsecsElapsed() / 1e6);
-            turn.restart();
-            peak = std::max(peak, residentKb());
-        });
-        capture.start(&file);
-        turn.start();
-        tick.start();
-        loop.exec();
-        tick.stop();
-        if (!error.isEmpty() || !file.commit()) {
+        const benchsupport::CaptureRun run = benchsupport::runCapture(capture, file, true);
+        longestTurnMs = std::max(longestTurnMs, run.longestTurnMs);
+        if (!run.error.isEmpty() || !file.commit()) {
             state.SkipWithError("capture failed");
             break;
         }
-        peakAboveMb = std::max(peakAboveMb, (peak - before) / 1024.0);
+        peakAboveMb = std::max(peakAboveMb, (std::max(run.peakKb, before) - before) / 1024.0);
         state.counters["png_MB"] = QFileInfo(dir.filePath("sheet.png")).size() / 1e6;
         state.counters["rows"] = sheet.size().height() * 3;
     }

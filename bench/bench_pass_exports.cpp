@@ -2,6 +2,7 @@
 // (with the longest turn of the event loop and the memory above the start), the CSV text of
 // 1,000 passes, and the sweep of a temporary folder of 10,000 entries of which 200 are due.
 #include "app/export/stale_file_sweep.h"
+#include "capture_run.h"
 #include "passes/pass_exports.h"
 #include "passes/pass_sheet_painter.h"
 #include "platform/banded_png_capture.h"
@@ -45,16 +46,6 @@ PassExports::Context manySats(int n) {
     return c;
 }
 
-qint64 residentKb() {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return 0;
-}
-
 void BM_Sheet300AtTimesThree(benchmark::State& state) {
     Clock::setFixed(kNow);
     const auto context = manySats(300);
@@ -62,39 +53,20 @@ void BM_Sheet300AtTimesThree(benchmark::State& state) {
     double longestTurnMs = 0;
     double peakAboveMb = 0;
     for (auto _ : state) {
-        const qint64 before = residentKb();
+        const qint64 before = benchsupport::residentKb();
         PassSheetPainter sheet(context, Clock::now());
         QSaveFile file(dir.filePath("sheet.png"));
         file.open(QIODevice::WriteOnly);
         BandedPngCapture capture(
             sheet.size(), PassSheetPainter::kPixelRatio,
             [&sheet](QPainter& p, const QRectF& band) { sheet.paint(p, band); }, false);
-        QEventLoop loop;
-        QString error;
-        QObject::connect(&capture, &BandedPngCapture::finished, &loop, [&](const QString& e) {
-            error = e;
-            loop.quit();
-        });
-        // A timer that fires on every turn of the loop measures the turns' lengths.
-        QElapsedTimer turn;
-        QTimer tick;
-        tick.setInterval(0);
-        qint64 peak = before;
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            longestTurnMs = std::max(longestTurnMs, turn.nsecsElapsed() / 1e6);
-            turn.restart();
-            peak = std::max(peak, residentKb());
-        });
-        capture.start(&file);
-        turn.start();
-        tick.start();
-        loop.exec();
-        tick.stop();
-        if (!error.isEmpty() || !file.commit()) {
+        const benchsupport::CaptureRun run = benchsupport::runCapture(capture, file, true);
+        longestTurnMs = std::max(longestTurnMs, run.longestTurnMs);
+        if (!run.error.isEmpty() || !file.commit()) {
             state.SkipWithError("capture failed");
             break;
         }
-        peakAboveMb = std::max(peakAboveMb, (peak - before) / 1024.0);
+        peakAboveMb = std::max(peakAboveMb, (std::max(run.peakKb, before) - before) / 1024.0);
         state.counters["png_MB"] = QFileInfo(dir.filePath("sheet.png")).size() / 1e6;
         state.counters["rows"] = sheet.size().height() * 3;
     }

@@ -1,6 +1,7 @@
 // The QSO list on 100,000 generated records: one filter keystroke (the filter, the model's reset
 // and the layout of a 1280×800 view, offscreen), the CSV and JSON texts; and the image of 10,000
 // records at ratio 2 written band by band, with the longest turn of the event loop.
+#include "capture_run.h"
 #include "platform/banded_png_capture.h"
 #include "platform/clock.h"
 #include "qso/qso_exports.h"
@@ -95,26 +96,9 @@ void BM_Image(benchmark::State& state) {
             sheet.size(), QsoExports::kImagePixelRatio,
             [&sheet](QPainter& p, const QRectF& band) { sheet.paint(p, band); }, true);
         capture.setBandBytes(QsoExports::kImageBandBytes);
-        QEventLoop loop;
-        QString error;
-        QObject::connect(&capture, &BandedPngCapture::finished, &loop, [&](const QString& e) {
-            error = e;
-            loop.quit();
-        });
-        // A timer that fires on every turn of the loop measures the turns' lengths.
-        QElapsedTimer turn;
-        QTimer tick;
-        tick.setInterval(0);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            longestTurnMs = std::max(longestTurnMs, turn.nsecsElapsed() / 1e6);
-            turn.restart();
-        });
-        capture.start(&file);
-        turn.start();
-        tick.start();
-        loop.exec();
-        tick.stop();
-        if (!error.isEmpty() || !file.commit()) {
+        const benchsupport::CaptureRun run = benchsupport::runCapture(capture, file, false);
+        longestTurnMs = std::max(longestTurnMs, run.longestTurnMs);
+        if (!run.error.isEmpty() || !file.commit()) {
             state.SkipWithError("capture failed");
             break;
         }
