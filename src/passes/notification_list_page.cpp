@@ -225,37 +225,17 @@ public:
         title->setFont(textStyle(13, QFont::Bold, Qt::white).font);
         addText(title);
         body()->addWidget(title);
-        auto* divider = new QFrame;
-        divider->setFrameShape(QFrame::HLine);
-        divider->setFixedHeight(1);
-        divider->setStyleSheet(StyleSheets::divider());
-        body()->addWidget(divider);
+        addDivider();
         auto* text = new QLabel(message);
         text->setObjectName("message");
         text->setWordWrap(true);
         text->setFont(textStyle(11, QFont::Normal, Qt::white).font);
         addText(text);
         body()->addWidget(text);
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-        auto* remove = new QPushButton(QStringLiteral("Delete"));
-        cancel->setObjectName("cancelButton");
-        remove->setObjectName("deleteButton");
-        for (auto* b : {cancel, remove}) {
-            b->setAccessibleName(b->text());
-            b->setCursor(Qt::PointingHandCursor);
-            buttons->addWidget(b);
-        }
-        cancel->setStyleSheet(
-            StyleSheets::button(isDarkMode ? QColor(0xFF2C4A6B) : QColor(Qt::white),
-                                isDarkMode ? QColor(0xFFE3F2FD) : QColor(0xFF0D47A1)));
-        remove->setStyleSheet(StyleSheets::button(QColor(kBinInk), Qt::white));
-        body()->addLayout(buttons);
-        // The harmless answer is the one Enter gives.
-        setDefaultButton(cancel);
-        connect(cancel, &QPushButton::clicked, this, [this] { done(kNo); });
-        connect(remove, &QPushButton::clicked, this, [this] { done(kYes); });
+        const QuestionButtons answer = addQuestionButtons(
+            QStringLiteral("Delete"), QStringLiteral("deleteButton"), QColor(kBinInk));
+        connect(answer.cancel, &QPushButton::clicked, this, [this] { done(kNo); });
+        connect(answer.action, &QPushButton::clicked, this, [this] { done(kYes); });
         rebuild();
     }
 };

@@ -25,11 +25,7 @@ QsoLogMovedDialog::QsoLogMovedDialog(QWidget* parent, const QString& setAsidePat
     setAccessibleDescription(m_text->text());
     m_title->setTextFormat(Qt::PlainText);
     body()->addWidget(m_title);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(StyleSheets::divider());
-    body()->addWidget(divider);
+    addDivider();
     // A path is the user's own text: never read as markup. It may be long and unbroken.
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);

@@ -183,6 +183,36 @@ void SettingsDialog::setDefaultButton(QPushButton* button) {
     button->setDefault(true);
 }
 
+void SettingsDialog::addDivider() {
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(StyleSheets::divider());
+    m_body->addWidget(divider);
+}
+
+SettingsDialog::QuestionButtons SettingsDialog::addQuestionButtons(const QString& action,
+                                                                   const QString& actionName,
+                                                                   const QColor& actionFill) {
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    QuestionButtons made{new QPushButton(QStringLiteral("Cancel")), new QPushButton(action)};
+    made.cancel->setObjectName("cancelButton");
+    made.action->setObjectName(actionName);
+    for (auto* b : {made.cancel, made.action}) {
+        b->setAccessibleName(b->text());
+        b->setCursor(Qt::PointingHandCursor);
+        buttons->addWidget(b);
+    }
+    made.cancel->setStyleSheet(
+        StyleSheets::button(isDarkMode ? QColor(0xFF2C4A6B) : QColor(Qt::white),
+                            isDarkMode ? QColor(0xFFE3F2FD) : QColor(0xFF0D47A1)));
+    made.action->setStyleSheet(StyleSheets::button(actionFill, Qt::white));
+    m_body->addLayout(buttons);
+    setDefaultButton(made.cancel);
+    return made;
+}
+
 void SettingsDialog::setVisible(bool visible) {
     // A click outside closes the dialog, but a window blocked by a modal one never hears of its
     // clicks. So the dialog keeps the rest of the application from acting itself while it is
@@ -367,35 +397,17 @@ ResetConfirmDialog::ResetConfirmDialog(QWidget* parent)
     textStyle(18, QFont::Bold, ThemeColors::textColor()).applyTo(title);
     addText(title);
     body()->addWidget(title);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(StyleSheets::divider());
-    body()->addWidget(divider);
+    addDivider();
     auto* text = makeText("Are you sure you want to reset all settings to default values?");
     textStyle(14, QFont::Normal, ThemeColors::textColor()).applyTo(text);
     addText(text);
     body()->addWidget(text);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_cancel = new QPushButton("Cancel");
-    m_confirm = new QPushButton("Confirm");
-    m_cancel->setObjectName("cancelButton");
-    m_confirm->setObjectName("confirmButton");
-    for (auto* b : {m_cancel, m_confirm}) {
-        b->setAccessibleName(b->text());
-        b->setCursor(Qt::PointingHandCursor);
-        buttons->addWidget(b);
-    }
-    m_cancel->setStyleSheet(
-        StyleSheets::button(isDarkMode ? QColor(0xFF2C4A6B) : QColor(Qt::white),
-                            isDarkMode ? QColor(0xFFE3F2FD) : QColor(0xFF0D47A1)));
-    m_confirm->setStyleSheet(
-        StyleSheets::button(isDarkMode ? QColor(0xFF8B2E2E) : QColor(0xFFE53935), Qt::white));
-    // Enter and the first focus answer with the harmless choice: emptying the store is undone by
-    // nothing.
-    setDefaultButton(m_cancel);
     body()->addSpacing(6);
-    body()->addLayout(buttons);
+    // Emptying the store is undone by nothing.
+    const QuestionButtons answer =
+        addQuestionButtons(QStringLiteral("Confirm"), QStringLiteral("confirmButton"),
+                           isDarkMode ? QColor(0xFF8B2E2E) : QColor(0xFFE53935));
+    m_cancel = answer.cancel;
+    m_confirm = answer.action;
     setFixedWidth(420);
 }

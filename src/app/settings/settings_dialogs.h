@@ -33,6 +33,17 @@ public slots:
 
 protected:
     void setDefaultButton(QPushButton* button);
+    // The hairline under a dialog's title.
+    void addDivider();
+    // The foot of a yes-or-no question: "Cancel" (outlined, object name "cancelButton") and
+    // `action` (filled with `actionFill`, object name `actionName`) on the right, Cancel the
+    // default button: the harmless answer is the one Enter and the first focus give.
+    struct QuestionButtons {
+        QPushButton* cancel;
+        QPushButton* action;
+    };
+    QuestionButtons addQuestionButtons(const QString& action, const QString& actionName,
+                                       const QColor& actionFill);
     void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
